@@ -1,0 +1,170 @@
+#pragma once
+// The seams between the program core and the platform. Each service is a
+// small interface with the real implementation and one for tests; the core
+// reaches all of them through one Services value.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kv {
+
+class Files;
+struct ProgramSettings;
+
+// ---- Message boxes ------------------------------------------------------
+enum class MsgKind {
+  kInfo,         // the plain information display: one OK button, no title of ours
+  kWarning,      // OK with the warning icon and a caption
+  kError,        // OK with the error icon and a caption
+  kConfirm,      // Yes/No with the question icon and a caption
+  kConfirmCancel // Yes/No/Cancel with the question icon and a caption
+};
+enum class MsgAnswer { kOk, kYes, kNo, kCancel };
+
+class MessageBoxes {
+ public:
+  virtual ~MessageBoxes() = default;
+  // Shows a modal box and returns the button pressed.
+  virtual MsgAnswer Show(MsgKind kind, std::u16string_view text,
+                         std::u16string_view caption = {}) = 0;
+  // Plain information display.
+  MsgAnswer Info(std::u16string_view text) { return Show(MsgKind::kInfo, text); }
+  bool Confirm(std::u16string_view text, std::u16string_view caption) {
+    return Show(MsgKind::kConfirm, text, caption) == MsgAnswer::kYes;
+  }
+};
+
+// ---- Clock and sleeping -------------------------------------------------
+struct DateTime {
+  int year = 2000, month = 1, day = 1;
+  int hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual DateTime Now() = 0;
+  // The one-second waits of the lock looks, and other blocking pauses.
+  virtual void SleepMs(int64_t ms) = 0;
+};
+
+// "YYYYMMDD", "hh:mm:ss" texts of a time.
+std::u16string DateText8(const DateTime& t);
+std::u16string TimeText(const DateTime& t);
+
+// ---- Launches -----------------------------------------------------------
+class Launcher {
+ public:
+  virtual ~Launcher() = default;
+  // Overlay mode: starts PROGRAM with ARGS and ends this process at once with
+  // exit code 0, so nothing of this process runs after a successful launch.
+  // Returns only on failure, with a negative code. A bare name is looked for
+  // in the working folder only; a Windows-form path is resolved through the
+  // drive map. Never through a shell.
+  virtual int Overlay(std::u16string_view program, const std::vector<std::u16string>& args) = 0;
+  // Wait mode: starts PROGRAM and blocks until it ends; its exit code, or a
+  // negative code when it could not be started.
+  virtual int RunAndWait(std::u16string_view program, const std::vector<std::u16string>& args) = 0;
+  // Opens a local document with the desktop's handler (xdg-open).
+  virtual int OpenDocument(std::u16string_view path) = 0;
+  // Opens an absolute http or https address in the desktop's browser; any
+  // other address is refused (negative result).
+  virtual int OpenUrl(std::u16string_view url) = 0;
+};
+
+// The argument text of a launch ("37 zt", "6 1/19/0/0/0") split at blanks
+// (codes 1 to 32) into the argument list; runs of blanks make no empty
+// argument, and an empty text gives none.
+std::vector<std::u16string> SplitLaunchArgs(std::u16string_view text);
+
+// True for the web addresses the launchers may open: "http://" or "https://"
+// (scheme in any case), a non-empty host part, and only printable ASCII
+// (no blanks, no control characters; other characters come percent-encoded).
+bool IsOpenableWebUrl(std::u16string_view url);
+
+// ---- System -------------------------------------------------------------
+class SystemInfo {
+ public:
+  virtual ~SystemInfo() = default;
+  // "----" when a name cannot be read.
+  virtual std::u16string ComputerName() = 0;
+  virtual std::u16string UserName() = 0;
+  // The host path of the working folder.
+  virtual std::string WorkingFolder() = 0;
+};
+
+// The single-instance guard: a lock held by the running process for the
+// user's session, released by the kernel when the process ends.
+class InstanceGuard {
+ public:
+  virtual ~InstanceGuard() = default;
+  enum class Result { kFirst, kAlreadyRunning, kNoGuard };
+  virtual Result Acquire(std::string_view name) = 0;
+};
+
+// ---- HTTP ---------------------------------------------------------------
+struct HttpResponse {
+  int status = 0;           // HTTP status, 0 when no response came
+  std::string body;         // the bytes of the page
+  std::string error;        // why no response came (no secrets in it)
+  bool ok() const { return status >= 200 && status < 300 && error.empty(); }
+};
+
+class HttpClient {
+ public:
+  virtual ~HttpClient() = default;
+  // GET of an absolute http or https URL: the proxy the environment
+  // configures, TLS certificates checked, limited redirects, connect and
+  // total time-outs, a cap on the body size.
+  virtual HttpResponse Get(std::string_view url) = 0;
+};
+
+// ---- FTP ----------------------------------------------------------------
+enum class FtpSecurity { kAuto, kRequired, kOff };
+
+struct FtpLogin {
+  std::string host;
+  int port = 21;
+  std::string user;
+  std::string password;  // never logged, shown or put into a URL
+};
+
+enum class FtpStatus {
+  kOk = 0,
+  kNoSuchFile,     // the remote file is missing (its folder's listing lacks it)
+  kLoginRefused,
+  kNoConnection,   // cannot connect, or a time-out
+  kTlsRequired,    // security "required" and the server offers no TLS
+  kLocalFile,      // the local file cannot be read or written
+  kFailed,         // any other failure
+};
+
+class FtpClient {
+ public:
+  virtual ~FtpClient() = default;
+  // Connects and logs in, then logs out; the connection test.
+  virtual FtpStatus Test(const FtpLogin& login) = 0;
+  // Gets REMOTE_PATH (full path, no CWD steps) into the host file LOCAL.
+  virtual FtpStatus Get(const FtpLogin& login, std::string_view remotePath,
+                        const std::string& local) = 0;
+  // Puts the host file LOCAL to REMOTE_PATH.
+  virtual FtpStatus Put(const FtpLogin& login, const std::string& local,
+                        std::string_view remotePath) = 0;
+};
+
+// ---- The one place the core reaches the platform through ---------------
+struct Services {
+  MessageBoxes* messages = nullptr;
+  Clock* clock = nullptr;
+  Launcher* launcher = nullptr;
+  SystemInfo* system = nullptr;
+  Files* files = nullptr;
+  HttpClient* http = nullptr;
+  FtpClient* ftp = nullptr;
+  InstanceGuard* instance = nullptr;
+  const ProgramSettings* settings = nullptr;
+};
+
+}  // namespace kv

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "platform/settings.h"
+
+namespace kv {
+namespace {
+
+const std::string kFixtures = std::string(KV_TEST_FIXTURES) + "/settings/";
+
+// Sets (or, with nullptr, removes) an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value != nullptr)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// The environment the defaults are taken from, the same for every test.
+class SettingsTest : public ::testing::Test {
+ protected:
+  ScopedEnv home_{"HOME", "/home/librarian"};
+  ScopedEnv data_{"XDG_DATA_HOME", nullptr};
+  ScopedEnv config_{"XDG_CONFIG_HOME", nullptr};
+  ScopedEnv override_{"KV41_SETTINGS", nullptr};
+};
+
+TEST_F(SettingsTest, DefaultsFollowTheUsersFolders) {
+  ProgramSettings s = DefaultProgramSettings();
+  EXPECT_EQ(s.home, "/home/librarian/.local/share/kv41bibentry");
+  EXPECT_EQ(s.dosdevices, "/home/librarian/.local/share/kv41bibentry/dosdevices");
+  EXPECT_EQ(s.ftpDescrambleFile, "/home/librarian/.local/share/kv41bibentry/ftp_descramble.txt");
+  EXPECT_EQ(s.defaultDrive, u'c');
+  EXPECT_EQ(s.ndlSearch.Origin(), "https://ndlsearch.ndl.go.jp");
+  EXPECT_EQ(s.bookseller.Origin(), "");
+  EXPECT_EQ(s.manualPage.Origin(), "");
+  EXPECT_EQ(s.httpConnectTimeoutSec, 10);
+  EXPECT_EQ(s.httpTotalTimeoutSec, 30);
+  EXPECT_EQ(s.ftpTimeoutSec, 30);
+  EXPECT_EQ(s.ftpSecurity, 0);
+  EXPECT_EQ(DefaultSettingsPath(), "/home/librarian/.config/kv41bibentry/settings.conf");
+
+  ScopedEnv data("XDG_DATA_HOME", "/data");
+  ScopedEnv config("XDG_CONFIG_HOME", "/conf");
+  EXPECT_EQ(DefaultProgramSettings().home, "/data/kv41bibentry");
+  EXPECT_EQ(DefaultSettingsPath(), "/conf/kv41bibentry/settings.conf");
+  {
+    ScopedEnv relative("XDG_CONFIG_HOME", "relative/conf");  // ignored, as XDG says
+    EXPECT_EQ(DefaultSettingsPath(), "/home/librarian/.config/kv41bibentry/settings.conf");
+  }
+  ScopedEnv path("KV41_SETTINGS", "/tmp/demo/settings.conf");
+  EXPECT_EQ(DefaultSettingsPath(), "/tmp/demo/settings.conf");
+}
+
+TEST_F(SettingsTest, ServiceHostsAreOnlySchemeHostAndPort) {
+  const struct {
+    const char* text;
+    const char* origin;  // nullptr: refused
+  } cases[] = {
+      {"ndlsearch.ndl.go.jp", "https://ndlsearch.ndl.go.jp"},
+      {"HTTP://Example.COM:8080", "http://example.com:8080"},
+      {"127.0.0.1:18080", "https://127.0.0.1:18080"},
+      {"http://[::1]:8080", "http://[::1]:8080"},
+      {"[::1]", "https://[::1]"},
+      {"https://books.example.jp/", "https://books.example.jp"},
+      {"a-b.c1.example", "https://a-b.c1.example"},
+      {"", ""},
+      {"https://host/path", nullptr},
+      {"https://host//", nullptr},
+      {"host?q=1", nullptr},
+      {"host#top", nullptr},
+      {"http://user@host", nullptr},
+      {"user:secret@host", nullptr},
+      {"ftp://host", nullptr},
+      {"file:///etc/passwd", nullptr},
+      {"javascript:alert(1)", nullptr},
+      {"//host", nullptr},
+      {"http://", nullptr},
+      {"https://:443", nullptr},
+      {"host:0", nullptr},
+      {"host:65536", nullptr},
+      {"host:", nullptr},
+      {"host:80a", nullptr},
+      {"host:+80", nullptr},
+      {"-bad.example", nullptr},
+      {"bad-.example", nullptr},
+      {"a..b", nullptr},
+      {"host.", nullptr},
+      {"under_score.example", nullptr},
+      {"999.1.1.1", nullptr},
+      {"::1", nullptr},
+      {"[::1", nullptr},
+      {"[zz]:80", nullptr},
+      {"[::1]80", nullptr},
+      {"ほすと.jp", nullptr},
+      {"host name", nullptr},
+      {"host\\path", nullptr},
+  };
+  for (const auto& c : cases) {
+    ServiceHost host{"http", "unchanged", 1};
+    bool ok = ParseServiceHost(c.text, host);
+    EXPECT_EQ(ok, c.origin != nullptr) << c.text;
+    if (c.origin != nullptr)
+      EXPECT_EQ(host.Origin(), c.origin) << c.text;
+    else
+      EXPECT_EQ(host.Origin(), "http://unchanged:1") << c.text;
+  }
+}
+
+TEST_F(SettingsTest, EveryKeyIsRead) {
+  ProgramSettings s;
+  std::string error = "stale";
+  ASSERT_TRUE(LoadProgramSettings(kFixtures + "full.conf", s, error)) << error;
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(s.home, "/srv/kv41/home");
+  EXPECT_EQ(s.dosdevices, "/srv/kv41/drives");
+  EXPECT_EQ(s.defaultDrive, u'e');
+  EXPECT_EQ(s.ndlSearch.Origin(), "http://127.0.0.1:18080");
+  EXPECT_EQ(s.bookseller.Origin(), "https://books.example.jp");
+  EXPECT_EQ(s.bookseller2.Origin(), "https://price.example.jp:8443");
+  EXPECT_EQ(s.booksInPrint.Origin(), "https://bip.example.jp:8080");
+  EXPECT_EQ(s.creatorPages.Origin(), "https://creators.example.jp");
+  EXPECT_EQ(s.manualPage.Origin(), "http://[::1]:8081");
+  EXPECT_EQ(s.manualPage.host, "::1");
+  EXPECT_EQ(s.manualPage.port, 8081);
+  EXPECT_EQ(s.httpConnectTimeoutSec, 5);
+  EXPECT_EQ(s.httpTotalTimeoutSec, 60);
+  EXPECT_EQ(s.ftpTimeoutSec, 45);
+  EXPECT_EQ(s.ftpSecurity, 1);
+  EXPECT_EQ(s.ftpDescrambleFile, "/srv/kv41/secret/tables.txt");
+
+  ASSERT_TRUE(LoadProgramSettings(kFixtures + "crlf_bom.conf", s, error)) << error;
+  EXPECT_EQ(s.httpTotalTimeoutSec, 12);
+  EXPECT_EQ(s.ftpSecurity, 2);
+  EXPECT_EQ(s.home, "/home/librarian/.local/share/kv41bibentry");  // back to the defaults
+}
+
+TEST_F(SettingsTest, BadValuesKeepTheirDefaultsAndAreNamed) {
+  ProgramSettings s;
+  std::string error;
+  EXPECT_FALSE(LoadProgramSettings(kFixtures + "bad.conf", s, error));
+  EXPECT_EQ(s.httpTotalTimeoutSec, 20);
+  EXPECT_EQ(s.ftpSecurity, 2);
+  EXPECT_EQ(s.httpConnectTimeoutSec, 10);
+  EXPECT_EQ(s.ndlSearch.Origin(), "https://ndlsearch.ndl.go.jp");
+  EXPECT_EQ(s.manualPage.Origin(), "");
+  const std::string file = kFixtures + "bad.conf";
+  EXPECT_EQ(error,
+            file + " line 3: bad value for http_connect_timeout: \"ten\" (seconds, 1 to 300);"
+                   " the default stays\n" +
+                file + " line 4: bad value for ndl_search_host: "
+                   "\"https://ndlsearch.ndl.go.jp/api/opensearch\" "
+                   "(host[:port] or http(s)://host[:port]); the default stays\n" +
+                file + " line 6: unknown key \"ftp_secruity\"\n" +
+                file + " line 7: bad value for manual_host: \"ftp://manual.example.jp\" "
+                   "(host[:port] or http(s)://host[:port]); the default stays");
+}
+
+TEST_F(SettingsTest, LineByLineRules) {
+  const struct {
+    const char* text;
+    bool ok;
+    const char* inError;  // a part of the message, for a bad line
+  } cases[] = {
+      {"# only a comment\n\n   \n", true, ""},
+      {"  http_total_timeout   =   45  ", true, ""},
+      {"http_total_timeout=3600", true, ""},
+      {"http_total_timeout = 3601", false, "line 1: bad value for http_total_timeout"},
+      {"http_connect_timeout = 0", false, "http_connect_timeout"},
+      {"http_connect_timeout = -5", false, "http_connect_timeout"},
+      {"ftp_timeout = 99999999999999999999", false, "ftp_timeout"},
+      {"ftp_timeout =", false, "ftp_timeout"},
+      {"ftp_security = Required", true, ""},
+      {"ftp_security = tls", false, "ftp_security"},
+      {"default_drive = D:", true, ""},
+      {"default_drive = DD", false, "default_drive"},
+      {"default_drive = 1", false, "default_drive"},
+      {"home = relative/folder", false, "home"},
+      {"dosdevices = ", false, "dosdevices"},
+      {"\n\nftp_descramble_file = tables.txt", false, "line 3: bad value for ftp_descramble_file"},
+      {"HTTP_TOTAL_TIMEOUT = 5", false, "unknown key \"HTTP_TOTAL_TIMEOUT\""},
+      {"just some words", false, "line 1: not a \"key = value\" line"},
+      {"manual_host = https://example.com/manual/index.html", false, "manual_host"},
+      {"ndl_search_host =", true, ""},  // no host: the service is not configured
+  };
+  for (const auto& c : cases) {
+    ProgramSettings s = DefaultProgramSettings();
+    std::string error;
+    EXPECT_EQ(ParseProgramSettings(c.text, "t.conf", s, error), c.ok) << c.text;
+    if (c.ok)
+      EXPECT_EQ(error, "") << c.text;
+    else
+      EXPECT_NE(error.find(c.inError), std::string::npos) << c.text << " -> " << error;
+  }
+}
+
+TEST_F(SettingsTest, FoldersFollowTheHomeFolderUnlessSetThemselves) {
+  ProgramSettings s = DefaultProgramSettings();
+  std::string error;
+  ASSERT_TRUE(ParseProgramSettings("home = ~/kv41\n", "t", s, error)) << error;
+  EXPECT_EQ(s.home, "/home/librarian/kv41");
+  EXPECT_EQ(s.dosdevices, "/home/librarian/kv41/dosdevices");
+  EXPECT_EQ(s.ftpDescrambleFile, "/home/librarian/kv41/ftp_descramble.txt");
+
+  s = DefaultProgramSettings();
+  ASSERT_TRUE(ParseProgramSettings("dosdevices = /mnt/drives\nhome = /opt/kv\n", "t", s, error));
+  EXPECT_EQ(s.dosdevices, "/mnt/drives");
+  EXPECT_EQ(s.ftpDescrambleFile, "/opt/kv/ftp_descramble.txt");
+  EXPECT_EQ(ParseProgramSettings("ndl_search_host =\n", "t", s, error), true);
+  EXPECT_EQ(s.ndlSearch.Origin(), "");
+}
+
+TEST_F(SettingsTest, MissingFileGivesDefaultsAndUnreadableOneIsAnError) {
+  ProgramSettings s;
+  s.httpTotalTimeoutSec = 99;
+  std::string error;
+  EXPECT_TRUE(LoadProgramSettings(kFixtures + "no-such.conf", s, error));
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(s.httpTotalTimeoutSec, 30);
+
+  EXPECT_FALSE(LoadProgramSettings(kFixtures, s, error));  // a folder
+  EXPECT_NE(error.find("cannot be read"), std::string::npos) << error;
+  EXPECT_EQ(s.httpTotalTimeoutSec, 30);
+
+  // An empty path reads the file the environment names.
+  ScopedEnv path("KV41_SETTINGS", (kFixtures + "full.conf").c_str());
+  ASSERT_TRUE(LoadProgramSettings("", s, error)) << error;
+  EXPECT_EQ(s.ftpTimeoutSec, 45);
+}
+
+}  // namespace
+}  // namespace kv
