@@ -22,9 +22,13 @@
 #include "platform/test_services.h"
 #include "platform/text.h"
 #include "support/child_process.h"
+#include "support/temp_dir.h"
 
 namespace kv {
 namespace {
+
+using kvtest::ScopedEnv;
+using kvtest::TempDir;
 
 namespace fs = std::filesystem;
 
@@ -40,45 +44,7 @@ std::string Show(const DateTime& t) {
   return os.str();
 }
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "kv-services-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
- private:
-  std::string path_;
-};
-
-// Sets or removes an environment variable for the life of the object.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr)
-      ::setenv(name, value, 1);
-    else
-      ::unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      ::setenv(name_, old_->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // ---- Clock ----------------------------------------------------------------
 

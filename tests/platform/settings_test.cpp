@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/temp_dir.h"
+
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -9,29 +11,11 @@
 namespace kv {
 namespace {
 
+using kvtest::ScopedEnv;
+using kvtest::TempDir;
+
 const std::string kFixtures = std::string(KV_TEST_FIXTURES) + "/settings/";
 
-// Sets (or, with nullptr, removes) an environment variable for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr)
-      ::setenv(name, value, 1);
-    else
-      ::unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      ::setenv(name_, old_->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // The environment the defaults are taken from, the same for every test.
 class SettingsTest : public ::testing::Test {

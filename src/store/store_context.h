@@ -1,0 +1,39 @@
+#pragma once
+// What the record store needs from the running program: the platform
+// services, the drive prefixes, the lock settings and this terminal's number,
+// and the form's waiting sign. One value lives as long as the program; the
+// start-up fills it from the drive list, the system settings and the
+// terminal settings.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/services.h"
+
+namespace kv {
+
+struct StoreContext {
+  // files and clock (the one-second lock waits) must be set; messages for the
+  // lock file errors and the take-over question.
+  Services& services;
+
+  // Drive prefixes "X:" of the drive list, or empty for the current drive.
+  std::u16string dataDrive;    // \KURAVELDAT: block files, status, counters
+  std::u16string gyoumuDrive;  // \KURAVELGYO: the lock folder HAITA41
+
+  int lockLevel = 0;       // exclusive-use level of the system settings
+  int lockRetryCount = 5;  // named-lock retries; the lock routines cap it at 30
+  int terminalNumber = 0;  // the owner value of every lock file this terminal writes
+
+  // The waiting sign `Lhaitawait`: shown while a lock held elsewhere is
+  // waited for, hidden when the wait ends. The window is not serviced during
+  // the waits, so a form wrapper repaints the label at once. May be empty.
+  std::function<void(bool shown)> haitaWait;
+
+  // How a lock file that cannot be read or written is reported, once per
+  // lock request, as the class library's file error would be. Empty: an
+  // error box through services.messages.
+  std::function<void(std::u16string_view text)> fileError;
+};
+
+}  // namespace kv

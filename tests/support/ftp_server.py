@@ -1,0 +1,62 @@
+#!/usr/bin/python3
+"""Loopback FTP server for the tests (pyftpdlib).
+
+Listens on 127.0.0.1 on a free port and prints the port on its first stdout
+line once it accepts connections. Every command received is appended to the
+--log file, one line each, the argument of PASS replaced by "****", so a test
+can see which commands a client sent (PORT or EPRT, CWD, SIZE, AUTH ...).
+With --cert and --key it offers explicit TLS (AUTH TLS) without requiring it.
+"""
+import argparse
+import logging
+import sys
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--log", required=True)
+    parser.add_argument("--user", action="append", default=[],
+                        help="name:password:permissions (pyftpdlib letters)")
+    parser.add_argument("--cert")
+    parser.add_argument("--key")
+    args = parser.parse_args()
+
+    authorizer = DummyAuthorizer()
+    for spec in args.user:
+        name, password, perm = spec.split(":", 2)
+        authorizer.add_user(name, password, args.root, perm=perm)
+
+    base = FTPHandler
+    if args.cert:
+        from pyftpdlib.handlers import TLS_FTPHandler
+        base = TLS_FTPHandler
+
+    log = open(args.log, "a", buffering=1, encoding="utf-8", errors="replace")
+
+    class LoggingHandler(base):
+        def pre_process_command(self, line, cmd, arg):
+            log.write(("PASS ****" if cmd == "PASS" else line) + "\n")
+            return super().pre_process_command(line, cmd, arg)
+
+    LoggingHandler.authorizer = authorizer
+    LoggingHandler.timeout = 60
+    LoggingHandler.auth_failed_timeout = 0  # answer a refused login at once
+    if args.cert:
+        LoggingHandler.certfile = args.cert
+        LoggingHandler.keyfile = args.key
+        LoggingHandler.tls_control_required = False
+        LoggingHandler.tls_data_required = False
+
+    logging.basicConfig(stream=sys.stderr, level=logging.INFO)
+    server = FTPServer(("127.0.0.1", 0), LoggingHandler)
+    print(server.socket.getsockname()[1], flush=True)
+    server.serve_forever(handle_exit=True)
+
+
+if __name__ == "__main__":
+    main()
