@@ -4,13 +4,23 @@
 // clean, so a test makes one per case; the real program makes one in main.
 #include <memory>
 
+#include "app/app_state.h"
+#include "app/code_lists.h"
 #include "app/drive_list.h"
 #include "app/operation_log.h"
+#include "app/school_settings.h"
+#include "app/startup_steps.h"
+#include "app/tanmatu_settings.h"
 #include "form/application.h"
 #include "form/main_form.h"
+#include "form/material_barcode.h"
+#include "form/price_arithmetic.h"
+#include "lookup/lookup_state.h"
 #include "platform/services.h"
+#include "store/bunrui_analyzer.h"
 #include "store/store_context.h"
 #include "store/store_state.h"
+#include "store/syosi_state.h"
 
 namespace kv {
 
@@ -50,10 +60,25 @@ class Program {
 
  public:
   // Module state of the subsystems, named as the system names them.
+  AppState app;
   DriveState drives;
   LogState log;
+  TanmatuState tanmatu;
+  SchoolSettings school;
+  SystemSettings system;
+  BarcodeFormat barcode;
+  MiseTable mise;
+  WebsyozouModeState websyozou;
   StoreContext store{services_, {}, {}, 0, 5, 0, {}, {}};
   StoreState storeState;
+  SyosiState syosi;
+  LookupState lookup;
+  BunruiAnalyzer bunrui;
+  PriceRates priceRates;
+
+  // The steps of the start-up, the activation and the close that other
+  // modules carry out (DefaultStartupSteps unless replaced).
+  StartupSteps steps;
 
  private:
   std::unique_ptr<TMainForm> form_;

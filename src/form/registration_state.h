@@ -1,0 +1,31 @@
+#pragma once
+// The registration work's module values that no other subsystem holds: the
+// number the ▲ and ▼ searches start from, the cancel under way, and the
+// school of the last barcode scanned. The open number itself, its lock and
+// the modified flag live in AppState; existingRecordFlag in LookupState.
+// All of it is zero when the program starts.
+#include <functional>
+
+namespace kv {
+
+class Program;
+
+struct RegistrationState {
+  // The number ▲ and ▼ search from: the last number opened or found.
+  int lastTourokuNumber = 0;
+  // 1 from the start of a cancel or close command until the accession field
+  // gains the focus; meanwhile the opening of a number, the lookup, the exit
+  // from the lookup field and the reference panel's cancel only clear it.
+  int cancelPending = 0;
+  // The school the last scanned item belongs to: 0 after a failed
+  // conversion or a refused other school's item.
+  int scanSchoolNumber = 0;
+
+  // ApplyKobetuDefaults(MODE) of the individual-library defaults, which the
+  // opening of a number calls in mode 2 when the auto-load flag is set.
+  // Empty: no defaults are applied (and the saved tax rate is not either,
+  // as when the defaults file was missing at start-up).
+  std::function<void(Program& program, int mode)> applyKobetuDefaults;
+};
+
+}  // namespace kv

@@ -1,0 +1,43 @@
+#pragma once
+// The opening of an accession number: the librarian scans a material
+// barcode into Eznum (or types a number) and presses Enter or "エンター", or
+// steps to the next or previous free number with ▲ or ▼. The text becomes
+// an accession number, the school is checked, the per-record lock taken,
+// the registration status read and, for a number in use, both stored
+// records loaded into the form; then the controls are set for editing.
+// A free number loads nothing: the form keeps what it holds.
+#include <string_view>
+
+namespace kv {
+
+class Program;
+struct RegistrationState;
+
+// Messages of the opening (the barcode's own are in material_barcode.h).
+inline constexpr std::u16string_view kTourokuStatusErrorMessage =
+    u"書誌登録管理ファイルにアクセス出来ません！この資料の登録を中止して、｛蔵書統計｝"
+    u"メニューから、「蔵書統計の再集計」を実行して、蔵書管理データを再構成して下さい。";
+inline constexpr std::u16string_view kKobetuMissingMessage =
+    u"個別館書誌データファイルにアクセス出来ません！この資料の個別館書誌データファイルが"
+    u"未作成と思われますが、この資料を登録することで再作成されます。";
+inline constexpr std::u16string_view kOverwriteNoticeMessage =
+    u"既登録の蔵書です。上書き修正が可能です。";
+// Put into Mbsyosi when the bibliographic slot cannot be read.
+inline constexpr std::u16string_view kSyosiErrorMemoText = u"基本書誌エラー！";
+
+// Opens the number in Eznum. Does nothing but focus Eznum when it is empty,
+// and nothing but clear the flag while a cancel is under way.
+void EnterTourokuNumber(Program& program, RegistrationState& reg);
+
+// The handlers of the accession field and its buttons.
+void EznumKeyPress(Program& program, RegistrationState& reg, char16_t& key);
+void EznumEnter(RegistrationState& reg);
+void BznumenterClick(Program& program, RegistrationState& reg);
+void BzupClick(Program& program, RegistrationState& reg);
+void BzdownClick(Program& program, RegistrationState& reg);
+
+// Points the events of Eznum, Bznumenter, Bzup and Bzdown at the handlers
+// above. PROGRAM and REG must outlive the form's use of them.
+void WireTourokuOpening(Program& program, RegistrationState& reg);
+
+}  // namespace kv
