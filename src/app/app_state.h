@@ -91,6 +91,12 @@ struct AppState {
   int exitCode = 0;
 };
 
+// The order-receipt, web-search hand-over, loan-list and correction modes
+// have register commands of their own; the ordinary ones stay off there.
+inline bool InWorkMode(const AppState& a) {
+  return a.hatMode != 0 || a.webKensakuMode != 0 || a.kasiMode != 0 || a.callerSubMode > 0;
+}
+
 // The web-holdings mode as the start-up and the close see it. The routines
 // of the web-holdings transfer set these: the mode (0 off, 1 real time,
 // 2 automatic batch, 3 manual batch) and the pending list when they load

@@ -3,7 +3,7 @@
 namespace kv {
 
 Program::Program(const Services& platform)
-    : services_(platform), steps(DefaultStartupSteps()) {
+    : services_(platform), saveSteps(DefaultSaveSteps()), steps(DefaultStartupSteps()) {
   if (platform.messages != nullptr) {
     boxes_ = std::make_unique<ModalMessageBoxes>(application_, *platform.messages);
     services_.messages = boxes_.get();

@@ -15,11 +15,13 @@
 #include "form/main_form.h"
 #include "form/material_barcode.h"
 #include "form/price_arithmetic.h"
+#include "form/registration_state.h"
 #include "lookup/lookup_state.h"
 #include "platform/services.h"
 #include "store/bunrui_analyzer.h"
 #include "store/store_context.h"
 #include "store/store_state.h"
+#include "store/save_transaction.h"
 #include "store/syosi_state.h"
 
 namespace kv {
@@ -75,6 +77,11 @@ class Program {
   LookupState lookup;
   BunruiAnalyzer bunrui;
   PriceRates priceRates;
+  RegistrationState registration;
+
+  // The steps of the save that other modules carry out (DefaultSaveSteps
+  // unless replaced).
+  SaveSteps saveSteps;
 
   // The steps of the start-up, the activation and the close that other
   // modules carry out (DefaultStartupSteps unless replaced).

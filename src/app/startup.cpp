@@ -7,8 +7,10 @@
 
 #include "app/program.h"
 #include "app/tanmatu_panel.h"
+#include "form/commit_commands.h"
 #include "form/controls.h"
 #include "form/saved_tax_rate.h"
+#include "form/touroku_opening.h"
 #include "lookup/fetched_syosi.h"
 #include "platform/files.h"
 #include "platform/settings.h"
@@ -131,10 +133,6 @@ char16_t WorkingDrive(Program& p, const std::string& folder) {
   const ProgramSettings* settings = p.services().settings;
   if (settings == nullptr || settings->dosdevices.empty()) return kLocalDrive;
   return DriveMap(settings->dosdevices, settings->defaultDrive).DriveOf(folder);
-}
-
-bool InWorkMode(const AppState& a) {
-  return a.hatMode != 0 || a.webKensakuMode != 0 || a.kasiMode != 0 || a.callerSubMode > 0;
 }
 
 // The work mode of argument 2 and what it hands over (start-up step 7).
@@ -389,6 +387,10 @@ StartupOutcome FormCreate(Program& p, const std::vector<std::u16string>& args) {
   // the options panel, which the option file's loader relies on.
   WireHaitaWaitSign(p.store, f);
   WireTanmatuPanel(f, TanmatuPanel{p.store, p.tanmatu, p.log, &p.system.webDataRange});
+  // The registration road: the accession field and its buttons, the
+  // register and cancel commands and the lookup field.
+  WireTourokuOpening(p, p.registration);
+  WireCommitCommands(p, p.registration);
 
   // 4. The drive list.
   int r = LoadDriveList(s, p.drives);

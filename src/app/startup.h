@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/program_hooks.h"
+#include "app/program_hooks.h"
 
 namespace kv {
 

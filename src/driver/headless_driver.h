@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "app/program.h"
-#include "driver/program_hooks.h"
+#include "app/program_hooks.h"
 #include "form/controls.h"
 #include "platform/files.h"
 #include "platform/ftp_client.h"

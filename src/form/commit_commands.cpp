@@ -36,10 +36,6 @@ void Log(Program& p, int level, std::u16string_view site, std::u16string_view ev
   WriteLogLine(p.services(), p.log, level, site, event, message, detail);
 }
 
-bool InWorkMode(const AppState& a) {
-  return a.hatMode != 0 || a.webKensakuMode != 0 || a.kasiMode != 0 || a.callerSubMode > 0;
-}
-
 void ShowFirstPages(TMainForm& f) {
   if (f.PCbase != nullptr && f.TSbasekihon != nullptr) f.PCbase->SetActivePage(f.TSbasekihon);
   if (f.PCkobetu != nullptr && f.TSkobetukihon != nullptr) {

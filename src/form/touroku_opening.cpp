@@ -49,12 +49,6 @@ void ShowFirstPages(TMainForm& f) {
   }
 }
 
-// The order-receipt, web-search hand-over, loan-list and correction modes
-// have register commands of their own; the ordinary ones stay off there.
-bool InWorkMode(const AppState& a) {
-  return a.hatMode != 0 || a.webKensakuMode != 0 || a.kasiMode != 0 || a.callerSubMode > 0;
-}
-
 // The barcode settings with the terminal's school-number option as the
 // option box shows it now (the librarian may change it at any time).
 BarcodeFormat CurrentBarcodeFormat(Program& p) {

@@ -279,7 +279,7 @@ ZenbunLines BuildZenbunLines(int accession, std::u16string_view syosiRecordText,
 }
 
 int SaveTourokuRecord(Program& program, int accession, int mode) {
-  return SaveTourokuRecord(program, accession, mode, DefaultSaveSteps());
+  return SaveTourokuRecord(program, accession, mode, program.saveSteps);
 }
 
 int SaveTourokuRecord(Program& program, int accession, int mode, const SaveSteps& steps) {

@@ -112,7 +112,7 @@ struct SaveSteps {
 SaveSteps DefaultSaveSteps();
 
 // Saves the record in the form under ACCESSION (tourokuNumber) in MODE
-// (kSaveResetForm or kSaveKeepForm) with DefaultSaveSteps(). Results:
+// (kSaveResetForm or kSaveKeepForm) with the program's saveSteps. Results:
 // kSaveDone, kSaveNothing, kSaveSlotFailed, kSaveDeclined.
 // REQUIRES: program.store is set up (drives, lock level, terminal number).
 // The hourglass stays shown after kSaveDone and kSaveNothing: the callers

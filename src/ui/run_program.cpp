@@ -1,11 +1,15 @@
 #include "ui/run_program.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
 #include <cstdio>
 #include <optional>
 #include <string_view>
 
 #include "app/program.h"
+#include "app/program_entry.h"
 #include "platform/files.h"
 #include "platform/ftp_client.h"
 #include "platform/http_client.h"
@@ -19,7 +23,7 @@
 
 namespace kv {
 
-int RunProgram(int argc, char** argv, const ProgramHooks& hooks) {
+int RunProgram(int argc, char** argv, const std::function<void(FormView&)>& whenShown) {
   QApplication qapp(argc, argv);
   QApplication::setApplicationName(QStringLiteral("kv41bibentry"));
   // Dialogs and menus in the Japanese gothic at the desktop's size.
@@ -37,9 +41,14 @@ int RunProgram(int argc, char** argv, const ProgramHooks& hooks) {
     std::fprintf(stderr, "kv41bibentry: %s\n", error.c_str());
   }
 
-  PosixFiles files(DriveMap(settings.dosdevices, settings.defaultDrive));
-  SystemClock clock;
   PosixSystemInfo system;
+  DriveMap drives(settings.dosdevices, settings.defaultDrive);
+  // The local drive C: is the terminal's own; "\..." paths resolve on the
+  // drive that holds the working folder.
+  drives.EnsureLocalDrive();
+  drives.SetCurrentDrive(drives.DriveOf(system.WorkingFolder()));
+  PosixFiles files(drives);
+  SystemClock clock;
   PosixLauncher launcher(system.WorkingFolder(), [&files](std::u16string_view path) {
     return files.HostPath(path);
   });
@@ -59,26 +68,31 @@ int RunProgram(int argc, char** argv, const ProgramHooks& hooks) {
   platform.instance = &instance;
   platform.settings = &settings;
 
-  Program program(platform);
-  FormView view(program.form());
-  boxes.SetParentWindow(&view);
-  // Queued: the form may close before the event loop runs (a start-up that
-  // stops at the first activation).
-  QObject::connect(&view, &FormView::closed, &qapp, &QCoreApplication::quit,
-                   Qt::QueuedConnection);
-
-  // ---- FormCreate ----
-  if (hooks.formCreate && !hooks.formCreate(program, args)) return 0;
-  if (program.form().Closed()) return 0;
-
-  view.PlaceAtStart();
-  view.show();
-  if (!program.form().Closed()) {
+  EntryHooks hooks;
+  hooks.beforeCreate = [](Program& program) {
+    const QRect desktop = QGuiApplication::primaryScreen() != nullptr
+                              ? QGuiApplication::primaryScreen()->geometry()
+                              : QRect(0, 0, 1920, 1080);
+    program.app.desktopWidth = desktop.right() + 1;
+    program.app.desktopHeight = desktop.bottom() + 1;
+  };
+  hooks.messageLoop = [&boxes, &qapp, &whenShown](Program& program) {
+    FormView view(program.form());
+    boxes.SetParentWindow(&view);
+    // Queued: the form may close before the event loop runs (a start-up
+    // that stops at the first activation).
+    QObject::connect(&view, &FormView::closed, &qapp, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    view.PlaceAtStart();
+    view.show();
     view.raise();
     view.activateWindow();
-  }
-  // ---- The message loop; FormActivate and FormCloseQuery run inside ----
-  return QApplication::exec();
+    if (whenShown) QTimer::singleShot(0, &view, [&view, &whenShown] { whenShown(view); });
+    // FormActivate and FormCloseQuery run inside, through the form's events.
+    QApplication::exec();
+    boxes.SetParentWindow(nullptr);
+  };
+  return RunProgramCore(platform, args, hooks);
 }
 
 }  // namespace kv

@@ -2,16 +2,6 @@
 // The start-up of the program as the headless driver (and the window) run
 // it: what runs when the form is created, when the window is activated and
 // when it is asked to close. The driver calls each hook that is set.
-//
-// The start-up plugs in here without any change to the driver: a header
-// "app/startup_hooks.h" that declares
-//
-//     namespace kv { ProgramHooks StartupProgramHooks(); }
-//
-// makes DefaultProgramHooks() return those hooks, and every driver made
-// without hooks of its own runs them. (That header is looked for when
-// program_hooks.cpp is compiled: after adding it to an existing build
-// folder, rebuild that file, e.g. by touching it or with a fresh folder.)
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,7 +23,7 @@ struct ProgramHooks {
   std::function<bool(Program& program)> onCloseQuery;
 };
 
-// The program's own start-up hooks when they exist, else no hooks.
+// The program's own start-up: FormCreate, FormActivate, FormCloseQuery.
 ProgramHooks DefaultProgramHooks();
 
 }  // namespace kv
