@@ -37,14 +37,15 @@ void Application::SetHintHidePauseMs(int ms) {
 }
 
 void Application::UserActivateWindow() {
-  if (ModalOpen() || active_) return;
+  // A closed window is not activated again (the platform has destroyed it).
+  if (ModalOpen() || active_ || (form_ != nullptr && form_->Closed())) return;
   active_ = true;
   Notify(AppProperty::kActive);
   if (form_ != nullptr && form_->OnActivate) form_->OnActivate();
 }
 
 void Application::UserDeactivateWindow() {
-  if (ModalOpen() || !active_) return;
+  if (ModalOpen() || !active_ || (form_ != nullptr && form_->Closed())) return;
   // The platform closes an open list and menu with the activation.
   CloseDroppedCombo(true);
   UserCloseMenu();

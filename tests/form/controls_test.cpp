@@ -1268,3 +1268,25 @@ TEST_F(ControlsTest, MouseEventsCarryButtonAndPosition) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+// A closed window is gone: activating it again (as a window system may do
+// while the process winds down) runs no activation handler.
+TEST(ApplicationWindowTest, AClosedFormIsNotActivatedAgain) {
+  Application app;
+  Form form(&app);
+  int activations = 0, deactivations = 0;
+  form.OnActivate = [&] { ++activations; };
+  form.OnDeactivate = [&] { ++deactivations; };
+  app.UserActivateWindow();
+  ASSERT_TRUE(form.Close());
+  app.UserDeactivateWindow();
+  app.UserActivateWindow();
+  EXPECT_EQ(activations, 1);
+  EXPECT_EQ(deactivations, 0);
+}
+
+}  // namespace
+}  // namespace kv
