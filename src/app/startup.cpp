@@ -9,6 +9,7 @@
 #include "app/tanmatu_panel.h"
 #include "form/commit_commands.h"
 #include "form/controls.h"
+#include "form/price_handlers.h"
 #include "form/saved_tax_rate.h"
 #include "form/touroku_opening.h"
 #include "lookup/fetched_syosi.h"
@@ -391,6 +392,8 @@ StartupOutcome FormCreate(Program& p, const std::vector<std::u16string>& args) {
   // register and cancel commands and the lookup field.
   WireTourokuOpening(p, p.registration);
   WireCommitCommands(p, p.registration);
+  // The price and tax fields, the saved tax rate and the author mark.
+  WirePriceHandlers(p);
 
   // 4. The drive list.
   int r = LoadDriveList(s, p.drives);
