@@ -764,7 +764,11 @@ void RegisterBook(Terminal& t, std::u16string_view barcode, std::u16string_view 
   ASSERT_TRUE(t.d().Type("Eznum", std::u16string(barcode) + u"\n"));
   ASSERT_TRUE(t.d().Click("Bopaccan"));
   ASSERT_TRUE(t.d().Type("EbookN", title));
-  ASSERT_TRUE(t.d().Type("Eszei", u"10"));
+  // The tax field already shows the saved rate: the typed rate replaces it.
+  ASSERT_TRUE(t.d().Focus("Eszei"));
+  const int shown = static_cast<int>(t.d().Text("Eszei").value_or(u"").size());
+  ASSERT_TRUE(t.d().Select("Eszei", 0, shown));
+  ASSERT_TRUE(t.d().TypeHere(u"10"));
   ASSERT_TRUE(t.d().Type("Eukey", u"2026/4/1"));
   ASSERT_TRUE(t.d().Click("Btouroku"));
 }
@@ -812,7 +816,7 @@ TEST(CommitCommandsEndToEnd, RegisterABookAndFindItAgain) {
   ASSERT_TRUE(lsyosi);
   EXPECT_EQ(*lsyosi,
             WithSlot(BuildBlankBlock(SlotKind::kLsyosi, 0), 0,
-                     ExpectedSlot(1024, u"000001,$v000001,$q1:図書,$E1010,$c0,$d0,"
+                     ExpectedSlot(1024, u"000001,$v000001,$q1:図書,$E10,$c0,$d0,"
                                         u"$Y1:図書購入費,$u2026/4/1,$y1:購入,$T夏の庭,$$")));
   const std::optional<std::string> status = t.d().FileBytes(StatusBlockFilePath(u"D:", 0));
   ASSERT_TRUE(status);

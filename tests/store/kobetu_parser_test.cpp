@@ -13,6 +13,7 @@
 #include "store/bunrui_analyzer.h"
 #include "store/kobetu_record.h"
 #include "store/kobetu_values.h"
+#include "store/record_slot.h"
 
 namespace kv {
 namespace {
@@ -354,6 +355,62 @@ TEST_F(KobetuRoundTripTest, DocumentedChanges) {
     EXPECT_EQ(ToUtf8(kobetu.kobetuRecordText), c.firstText) << c.what;
     EXPECT_EQ(ToUtf8(second), c.secondText) << c.what;
   }
+}
+
+// The stored form of the text: the holdings slot of the number, read back
+// as opening the number reads it ("00," and the number before the text).
+TEST_F(KobetuRoundTripTest, ThroughTheSlotAndPastItsCapacity) {
+  auto reload = [this](int accession, const std::u16string& text, TMainForm& into) {
+    into.Eznum->SetText(AccessionText(accession));
+    into.Mlsyosi->SetText(SlotText(BuildRecordSlot(SlotKind::kLsyosi, accession, text)));
+    int zyosekiMode = 0;
+    PriceRates rates;
+    LoadKobetuRecordToForm(into, kobetu, 0, zyosekiMode, rates);
+  };
+
+  TMainForm f;
+  f.Eznum->SetText(u"000321");
+  f.CBsiryou->SetText(u"1:図書");
+  f.Ebunrui2->SetText(u"e91");
+  f.Ewari->SetText(u"10");
+  f.Eszei->SetText(u"8");
+  f.Ekprice->SetText(u"900");
+  f.CBhimoku->SetText(u"2:図書費");
+  f.Eukey->SetText(u"20240315");
+  f.CBtana->SetText(u"2:A棚,上段");
+  f.EsyosiID->SetText(u"R100000002");
+  KobetuValues first;
+  BuildKobetuRecord(f, first, analyzer);
+  EXPECT_EQ(ToUtf8(first.kobetuRecordText),
+            ",$v000321,$q1:図書,$bE910,$w10,$E8,$c900,$d972,$Y2:図書費,$u20240315,"
+            "$F2:A棚，上段,$QR100000002,$$");
+  TMainForm g;
+  reload(321, first.kobetuRecordText, g);
+  KobetuValues again;
+  BuildKobetuRecord(g, again, analyzer);
+  EXPECT_EQ(ToUtf8(again.kobetuRecordText), ToUtf8(first.kobetuRecordText));
+  EXPECT_EQ(again.ukeireDate, 20240315);
+  EXPECT_EQ(again.ukeireSchoolYear, 2023);
+
+  // Past 499 units the slot keeps the head; the field the cut runs into has
+  // no ",$" after it and is not read, the fields before it come back.
+  TMainForm h;
+  h.Eznum->SetText(u"000322");
+  h.Egenbo->SetText(u"G123");
+  h.Etuika->SetText(std::u16string(470, u'あ'));
+  h.Ezenkoku->SetText(u"JP12345678");
+  KobetuValues longOne;
+  BuildKobetuRecord(h, longOne, analyzer);
+  ASSERT_GT(longOne.kobetuRecordText.size(), SlotCapacity(SlotKind::kLsyosi));
+  TMainForm k;
+  reload(322, longOne.kobetuRecordText, k);
+  EXPECT_EQ(k.Egenbo->Text(), u"G123");
+  EXPECT_EQ(k.Etuika->Text(), std::u16string(470, u'あ'));
+  EXPECT_EQ(k.Ezenkoku->Text(), u"");
+  KobetuValues rebuilt;
+  BuildKobetuRecord(k, rebuilt, analyzer);
+  EXPECT_EQ(rebuilt.kobetuRecordText,
+            u",$v000322,$c0,$d0,$GG123,$O" + std::u16string(470, u'あ') + u",$$");
 }
 
 }  // namespace
