@@ -8,6 +8,7 @@
 #include "form/controls.h"
 #include "form/price_arithmetic.h"
 #include "form/saved_tax_rate.h"
+#include "platform/file_errors.h"
 #include "platform/files.h"
 
 namespace kv {
@@ -45,7 +46,7 @@ void MoveUpDown(UpDown* upDown, int position) {
 }  // namespace
 
 std::u16string SavedTaxRateWriteErrorText(std::u16string_view path) {
-  return u"ファイル \"" + std::u16string(path) + u"\" を作成できません。";
+  return FileCreateErrorText(path);
 }
 
 void RecalcPrices(Program& program) {

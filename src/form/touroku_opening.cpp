@@ -5,9 +5,9 @@
 
 #include "app/operation_log.h"
 #include "app/program.h"
-#include "form/author_mark.h"
 #include "form/controls.h"
 #include "form/material_barcode.h"
+#include "form/price_handlers.h"
 #include "form/registration_state.h"
 #include "lookup/fetched_syosi.h"
 #include "platform/settings.h"
@@ -72,15 +72,6 @@ void ReleaseRecordLock(Program& p, int n) {
   a.recordLockHeld = 0;
 }
 
-// The book mark of a stored record that has none, from the author reading
-// (or name) that carries it after a "/".
-void SetTosyoKigouFromAuthor(TMainForm& f) {
-  if (f.Etosyo == nullptr) return;
-  const std::u16string reading = f.EwriterY != nullptr ? f.EwriterY->Text() : u"";
-  const std::u16string name = f.EwriterN != nullptr ? f.EwriterN->Text() : u"";
-  if (auto mark = TosyoKigouFromAuthor(reading, name)) f.Etosyo->SetText(std::move(*mark));
-}
-
 bool AnyRemarkMarker(const SyosiState& s) {
   return s.kinkanMarkPos > 0 || s.syosiNasiMarkPos > 0 || s.ndlResearchMarkPos > 0 ||
          s.opacResearchMarkPos > 0;
@@ -126,7 +117,8 @@ bool LoadRegisteredRecord(Program& p, int n) {
       Info(p, kKobetuMissingMessage);
       LogFailure(p, u"個別館書誌データ不在！", n, h);
     }
-    if (f.Etosyo != nullptr && f.Etosyo->Text().empty()) SetTosyoKigouFromAuthor(f);
+    // A stored record without a book mark takes it from the author.
+    if (f.Etosyo != nullptr && f.Etosyo->Text().empty()) SetTosyoKigouFromAuthor(p);
   }
   // b == 0: no bibliographic block file; the number opens with nothing loaded.
   if (f.CBchuwagaki != nullptr && f.CBchuwagaki->Checked()) Info(p, kOverwriteNoticeMessage);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/file_errors.h"
 #include "platform/files.h"
 #include "platform/text.h"
 #include "store/record_slot.h"
@@ -25,14 +26,6 @@ std::string LockContent(int owner) { return EncodeCp932(IntText(owner) + u"\r\n"
 bool IsFreeFor(std::string_view bytes, int owner) {
   std::vector<std::u16string> lines = SplitLines(DecodeCp932(bytes));
   return lines.empty() || LeadingInt(lines[0]) == owner;
-}
-
-// The texts of the class library's file errors.
-std::u16string CreateErrorText(std::u16string_view path) {
-  return u"ファイル \"" + std::u16string(path) + u"\" を作成できません。";
-}
-std::u16string OpenErrorText(std::u16string_view path) {
-  return u"ファイル \"" + std::u16string(path) + u"\" を開けません。";
 }
 
 void ReportFileError(StoreContext& ctx, const std::u16string& text) {
@@ -61,16 +54,16 @@ Look LookAndTake(StoreContext& ctx, const std::u16string& path, int owner,
     FileStatus created = files.CreateExclusive(path, LockContent(owner));
     if (created == FileStatus::kOk) return Look::kTaken;
     if (created == FileStatus::kExists) return Look::kHeld;
-    error = CreateErrorText(path);
+    error = FileCreateErrorText(path);
     return Look::kFileError;
   }
   if (read != FileStatus::kOk) {
-    error = OpenErrorText(path);
+    error = FileOpenErrorText(path);
     return Look::kFileError;
   }
   if (!IsFreeFor(bytes, owner)) return Look::kHeld;
   if (files.ReplaceWhole(path, LockContent(owner)) != FileStatus::kOk) {
-    error = CreateErrorText(path);
+    error = FileCreateErrorText(path);
     return Look::kFileError;
   }
   return Look::kTaken;
