@@ -1,6 +1,7 @@
 #include "form/application.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "form/containers.h"
 #include "form/form.h"
@@ -115,6 +116,9 @@ bool FitForFocus(const Control& c, bool bringPages) {
 }  // namespace
 
 bool Application::MoveFocus(Control& target, bool bringPages) {
+  // Only the move a mouse press asked for counts as a mouse move; moves its
+  // handlers make are the program's own.
+  const bool byMouse = std::exchange(mouseFocus_, false);
   if (&target.OwnerForm() != form_ || !FitForFocus(target, bringPages)) {
     ++refusedFocus_;
     return false;
@@ -163,6 +167,7 @@ bool Application::MoveFocus(Control& target, bool bringPages) {
   if (old != nullptr) NotifyFocus(old);
   NotifyFocus(next);
   Notify(AppProperty::kFocus);
+  next->FocusArrived(byMouse && next == &target);
   if (next->OnEnter) next->OnEnter();
   return next == &target;
 }

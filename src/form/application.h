@@ -129,6 +129,8 @@ class Application {
   Control* pendingTarget_ = nullptr;
   bool pendingBring_ = false;
   bool inTransit_ = false;
+  // Set while a mouse press moves the focus (Control::UserFocus).
+  bool mouseFocus_ = false;
   int refusedFocus_ = 0;
   std::vector<ApplicationObserver*> observers_;
 };

@@ -153,10 +153,7 @@ bool Control::AcceptsUserInput() const {
 
 bool Control::UserFocus() {
   if (!AcceptsUserInput() || !TakesFocus()) return false;
-  if (App().DroppedCombo() != nullptr && static_cast<Control*>(App().DroppedCombo()) != this) {
-    App().CloseDroppedCombo();
-  }
-  return App().SetFocus(*this);
+  return FocusForUserAction();
 }
 
 bool Control::FocusForUserAction() {
@@ -164,7 +161,10 @@ bool Control::FocusForUserAction() {
   if (App().DroppedCombo() != nullptr && static_cast<Control*>(App().DroppedCombo()) != this) {
     App().CloseDroppedCombo();
   }
-  return App().SetFocus(*this);
+  Application& app = App();
+  app.mouseFocus_ = true;
+  ScopeExit done([&app] { app.mouseFocus_ = false; });
+  return app.SetFocus(*this);
 }
 
 bool Control::UserClick() {

@@ -241,6 +241,9 @@ class Control {
   virtual void DefaultKeyDown(int vk, ShiftState shift);
   // Brings the focus here for a mouse action; true when it landed here.
   bool FocusForUserAction();
+  // The focus has just arrived here, before OnEnter; BY_MOUSE when a mouse
+  // press brought it.
+  virtual void FocusArrived(bool byMouse) { (void)byMouse; }
 
  private:
   friend class Application;

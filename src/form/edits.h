@@ -68,6 +68,20 @@ class Edit : public TextControl {
  public:
   static constexpr ControlKind kKind = ControlKind::kEdit;
   explicit Edit(const ControlInit& init) : TextControl(init) {}
+
+  // As the platform's single-line edit: the focus arriving from the
+  // keyboard or from code selects the whole text, so what is typed next
+  // replaces it; a mouse press leaves the caret where it was put.
+  bool AutoSelect() const { return autoSelect_; }
+  void SetAutoSelect(bool autoSelect) { autoSelect_ = autoSelect; }
+
+ protected:
+  void FocusArrived(bool byMouse) override {
+    if (autoSelect_ && !byMouse) SelectAll();
+  }
+
+ private:
+  bool autoSelect_ = true;
 };
 
 // A plain-text memo. Its text holds lines separated by CR LF.

@@ -524,6 +524,7 @@ TEST_F(ControlsTest, DeleteAndArrowsGiveKeyDownOnly) {
   auto* edit = Make<Edit>("edit");
   edit->SetText(u"abc");
   edit->SetFocus();
+  edit->SetSelStart(3);  // the caret at the end, not the whole text selected
   int keyPresses = 0;
   std::vector<int> keyDowns;
   edit->OnKeyPress = [&](char16_t&) { ++keyPresses; };
@@ -1286,6 +1287,63 @@ TEST(ApplicationWindowTest, AClosedFormIsNotActivatedAgain) {
   app.UserActivateWindow();
   EXPECT_EQ(activations, 1);
   EXPECT_EQ(deactivations, 0);
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// The platform's single-line edit selects its whole text when the focus
+// arrives from the keyboard or from code, so typing replaces it; a mouse
+// press leaves the caret where the click put it. A memo never does.
+TEST(EditAutoSelectTest, FocusFromCodeSelectsAllAMouseFocusDoesNot) {
+  Application app;
+  Form form(&app);
+  app.UserActivateWindow();
+  auto* first = form.Create<Edit>("first");
+  auto* second = form.Create<Edit>("second");
+  auto* memo = form.Create<Memo>("memo");
+  second->SetText(u"10");
+  memo->SetText(u"note");
+
+  ASSERT_TRUE(second->SetFocus());
+  EXPECT_EQ(second->SelStart(), 0);
+  EXPECT_EQ(second->SelLength(), 2);
+  second->UserKey(u'8');
+  EXPECT_EQ(second->Text(), u"8");
+
+  ASSERT_TRUE(first->SetFocus());
+  second->SetText(u"10");
+  second->SetSelStart(1);
+  ASSERT_TRUE(second->UserFocus());  // a mouse press
+  EXPECT_EQ(second->SelLength(), 0);
+  EXPECT_EQ(second->SelStart(), 1);
+
+  ASSERT_TRUE(memo->SetFocus());
+  EXPECT_EQ(memo->SelLength(), 0);
+
+  second->SetAutoSelect(false);
+  ASSERT_TRUE(second->SetFocus());
+  EXPECT_EQ(second->SelLength(), 0);
+}
+
+// A focus move that an Exit handler makes while a mouse press is under way
+// is the program's own, and selects as one.
+TEST(EditAutoSelectTest, AMoveMadeByAnExitHandlerSelectsAll) {
+  Application app;
+  Form form(&app);
+  app.UserActivateWindow();
+  auto* a = form.Create<Edit>("a");
+  auto* b = form.Create<Edit>("b");
+  auto* c = form.Create<Edit>("c");
+  c->SetText(u"xyz");
+  ASSERT_TRUE(a->SetFocus());
+  a->OnExit = [&] { c->SetFocus(); };
+  b->UserFocus();
+  EXPECT_TRUE(c->Focused());
+  EXPECT_EQ(c->SelLength(), 3);
 }
 
 }  // namespace

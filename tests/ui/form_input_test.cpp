@@ -121,6 +121,7 @@ TEST_F(FormInputTest, SwallowedKeyLeavesTheWidgetTextUnchanged) {
 TEST_F(FormInputTest, DeleteAndArrowsGiveKeyDownButNoKeyPress) {
   form_->Eznum->SetText(u"abc");
   ASSERT_TRUE(form_->Eznum->SetFocus());
+  form_->Eznum->SetSelStart(3);  // the caret at the end, not the whole text selected
   std::vector<int> down;
   int presses = 0;
   form_->Eznum->OnKeyDown = [&](int& vk, ShiftState) { down.push_back(vk); };
@@ -139,6 +140,7 @@ TEST_F(FormInputTest, DeleteAndArrowsGiveKeyDownButNoKeyPress) {
 TEST_F(FormInputTest, ConsumedKeyDownHasNoDefaultActionButStillTypesItsCharacter) {
   form_->Eznum->SetText(u"ab");
   ASSERT_TRUE(form_->Eznum->SetFocus());
+  form_->Eznum->SetSelStart(2);  // the caret at the end, not the whole text selected
   form_->Eznum->OnKeyDown = [](int& vk, ShiftState) { vk = 0; };
   std::u16string keys;
   form_->Eznum->OnKeyPress = [&](char16_t& k) { keys += k; };
@@ -152,6 +154,7 @@ TEST_F(FormInputTest, ConsumedKeyDownHasNoDefaultActionButStillTypesItsCharacter
 TEST_F(FormInputTest, ShiftWithCaretKeysSelectsInTheModel) {
   form_->Eznum->SetText(u"abcd");
   ASSERT_TRUE(form_->Eznum->SetFocus());
+  form_->Eznum->SetSelStart(4);  // the caret at the end, not the whole text selected
   auto* edit = Widget<QLineEdit>("Eznum");
   TypeKey(edit, Qt::Key_Left, {}, Qt::ShiftModifier);
   TypeKey(edit, Qt::Key_Left, {}, Qt::ShiftModifier);
