@@ -60,6 +60,10 @@
 // 6. Clearing (or replacing all of) a combo's items leaves no selection and
 //    an empty text, firing nothing; a list box loses its selection.
 //
+// A single-line Edit selects its whole text when the focus arrives from the
+// keyboard or from code (AutoSelect, on by default), so what is typed next
+// replaces it; the focus a mouse press brings leaves the caret alone.
+//
 // A focus-taking control (Button, BitBtn, CheckBox, RadioButton, ListBox,
 // ComboBox, PageControl, Edit, Memo, StringGrid) first takes the focus when
 // the user clicks it; when the focus does not land on it (an Exit handler
