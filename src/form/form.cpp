@@ -253,41 +253,41 @@ BuildReport Form::Build(const ControlTable& table) {
   // A combo's design text is set once its items are there (a drop-down
   // list selects by text).
   std::vector<std::pair<ComboBox*, std::u16string_view>> comboTexts;
-  for (const ControlSpec& spec : table.controls) {
-    std::string name(spec.name);
-    if (!spec.ident.empty() && spec.ident != spec.name) {
-      identToName.emplace(std::string(spec.ident), name);
+  for (const ControlSpec& row : table.controls) {
+    std::string name(row.name);
+    if (!row.ident.empty() && row.ident != row.name) {
+      identToName.emplace(std::string(row.ident), name);
     }
-    Control* parent = lookup(spec.parent);
+    Control* parent = lookup(row.parent);
     if (parent == nullptr) {
-      report.errors.push_back(name + ": unknown parent '" + std::string(spec.parent) + "'");
+      report.errors.push_back(name + ": unknown parent '" + std::string(row.parent) + "'");
       continue;
     }
-    Control* c = CreateControl(spec.kind, name, parent);
+    Control* c = CreateControl(row.kind, name, parent);
     if (c == nullptr) {
       report.errors.push_back(name + ": " + lastCreateError_);
       continue;
     }
-    c->SetBounds({spec.left, spec.top, spec.width, spec.height});
+    c->SetBounds({row.left, row.top, row.width, row.height});
     if (auto* combo = dynamic_cast<ComboBox*>(c)) {
-      comboTexts.emplace_back(combo, spec.caption);
+      comboTexts.emplace_back(combo, row.caption);
     } else {
-      c->SetText(std::u16string(spec.caption));
+      c->SetText(std::u16string(row.caption));
     }
-    c->SetTag(spec.tag);
-    c->SetHint(std::u16string(spec.hint));
-    ApplyFlags(*c, spec.flags, report);
+    c->SetTag(row.tag);
+    c->SetHint(std::u16string(row.hint));
+    ApplyFlags(*c, row.flags, report);
   }
 
-  for (const ItemsSpec& spec : table.items) {
-    Control* c = lookup(spec.name);
-    std::vector<std::u16string> lines(spec.items.begin(), spec.items.end());
+  for (const ItemsSpec& row : table.items) {
+    Control* c = lookup(row.name);
+    std::vector<std::u16string> lines(row.items.begin(), row.items.end());
     if (auto* list = dynamic_cast<ListBox*>(c)) {
       list->Items().Assign(lines);
     } else if (auto* combo = dynamic_cast<ComboBox*>(c)) {
       combo->Items().Assign(lines);
     } else {
-      report.errors.push_back(std::string(spec.name) + ": items for a control that has none");
+      report.errors.push_back(std::string(row.name) + ": items for a control that has none");
     }
   }
   for (auto& [combo, text] : comboTexts) {
@@ -306,43 +306,43 @@ BuildReport Form::Build(const ControlTable& table) {
     }
   }
 
-  for (const UpDownSpec& spec : table.upDowns) {
-    auto* upDown = dynamic_cast<UpDown*>(lookup(spec.name));
+  for (const UpDownSpec& row : table.upDowns) {
+    auto* upDown = dynamic_cast<UpDown*>(lookup(row.name));
     if (upDown == nullptr) {
-      report.errors.push_back(std::string(spec.name) + ": not an up-down");
+      report.errors.push_back(std::string(row.name) + ": not an up-down");
       continue;
     }
-    upDown->SetRange(spec.min, spec.max);
-    if (!spec.associate.empty()) {
-      auto* edit = dynamic_cast<Edit*>(lookup(spec.associate));
+    upDown->SetRange(row.min, row.max);
+    if (!row.associate.empty()) {
+      auto* edit = dynamic_cast<Edit*>(lookup(row.associate));
       if (edit == nullptr) {
-        report.errors.push_back(std::string(spec.name) + ": associate '" +
-                                std::string(spec.associate) + "' is not an edit");
+        report.errors.push_back(std::string(row.name) + ": associate '" +
+                                std::string(row.associate) + "' is not an edit");
       } else {
         upDown->SetAssociate(edit);
       }
     }
-    upDown->SetPosition(spec.position);
+    upDown->SetPosition(row.position);
   }
 
-  for (const GridSpec& spec : table.grids) {
-    auto* grid = dynamic_cast<StringGrid*>(lookup(spec.name));
+  for (const GridSpec& row : table.grids) {
+    auto* grid = dynamic_cast<StringGrid*>(lookup(row.name));
     if (grid == nullptr) {
-      report.errors.push_back(std::string(spec.name) + ": not a string grid");
+      report.errors.push_back(std::string(row.name) + ": not a string grid");
       continue;
     }
-    grid->SetColCount(spec.colCount);
-    grid->SetRowCount(spec.rowCount);
+    grid->SetColCount(row.colCount);
+    grid->SetRowCount(row.rowCount);
   }
 
-  for (const StatusPanelsSpec& spec : table.statusPanels) {
-    auto* bar = dynamic_cast<StatusBar*>(lookup(spec.name));
+  for (const StatusPanelsSpec& row : table.statusPanels) {
+    auto* bar = dynamic_cast<StatusBar*>(lookup(row.name));
     if (bar == nullptr) {
-      report.errors.push_back(std::string(spec.name) + ": not a status bar");
+      report.errors.push_back(std::string(row.name) + ": not a status bar");
       continue;
     }
     bar->ClearPanels();
-    for (int width : spec.widths) bar->AddPanel(width);
+    for (int width : row.widths) bar->AddPanel(width);
   }
   return report;
 }

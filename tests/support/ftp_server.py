@@ -27,8 +27,8 @@ def main():
     args = parser.parse_args()
 
     authorizer = DummyAuthorizer()
-    for spec in args.user:
-        name, password, perm = spec.split(":", 2)
+    for entry in args.user:
+        name, password, perm = entry.split(":", 2)
         authorizer.add_user(name, password, args.root, perm=perm)
 
     base = FTPHandler
