@@ -8,6 +8,7 @@
 #include "app/program.h"
 #include "app/tanmatu_panel.h"
 #include "form/commit_commands.h"
+#include "form/control_access.h"
 #include "form/controls.h"
 #include "form/price_handlers.h"
 #include "form/saved_tax_rate.h"
@@ -36,9 +37,6 @@ constexpr std::u16string_view kNoDetail = u"－";
 
 // ---- Small helpers over the form ----
 
-void Enable(Control* c, bool enabled) {
-  if (c != nullptr) c->SetEnabled(enabled);
-}
 void Shown(Control* c, bool visible) {
   if (c != nullptr) c->SetVisible(visible);
 }
@@ -738,6 +736,13 @@ StartupSteps DefaultStartupSteps() {
     return ResetFormAndApplyHandover(p.form(), p.storeState.kobetu,
                                      EntryFormFlags{p.app.recordModified, p.app.zyosekiMode},
                                      {}, p.log.lastResult);
+  };
+  // The individual-library defaults have one hook, the registration's
+  // (mode 2 when a number is opened); the start-up applies them in mode 0.
+  steps.applyKobetuDefaults = [](Program& p) {
+    if (!p.registration.applyKobetuDefaults) return 0;
+    p.registration.applyKobetuDefaults(p, 0);
+    return 0;
   };
   steps.saveTourokuRecord = [](Program& p, int accession, int mode) {
     return SaveTourokuRecord(p, accession, mode);

@@ -6,10 +6,11 @@
 //
 // Still empty by default (their routines do not exist yet):
 //   start-up   loadWebShareSettings, checkMenuUpdate, applyWebsyozouMode,
-//              applyKobetuDefaults, listHukuhonGroups, loadSaitourokuList,
+//              listHukuhonGroups, loadSaitourokuList,
 //              findLastZenbunBaseFile, loadKanaWordDictionary,
 //              loadCompoundWordDictionary, loadDeleteWordDictionary,
-//              updateKidouMenuList, loadWindowLayout
+//              updateKidouMenuList, loadWindowLayout; applyKobetuDefaults
+//              calls the registration's hook, itself still empty
 //   activation activateWindowLayout, fillFormFromHatLine, loadNextKasiItem,
 //              testWebsyozouFtp
 //   close      writeTienIndexKeys, flushWebsyozouQueue, saveWebsyozouPendingList,
@@ -34,7 +35,8 @@ struct StartupSteps {
   // ApplyWebsyozouMode(0): shows the mode and, in a web mode, loads the
   // pending list (and sets WebsyozouModeState::pendingListLoaded).
   Step applyWebsyozouMode;
-  Step applyKobetuDefaults;         // ApplyKobetuDefaults(0), when CBautokobetuload has Tag 1
+  Step applyKobetuDefaults;         // ApplyKobetuDefaults(0), when CBautokobetuload has Tag 1;
+                                    // by default program.registration.applyKobetuDefaults
   Step listHukuhonGroups;           // ListHukuhonGroups
   // LoadSaitourokuList: the number of queued items, -9 when its file is
   // missing. Empty: -9.

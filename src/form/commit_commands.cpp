@@ -7,6 +7,7 @@
 #include "app/operation_log.h"
 #include "app/program.h"
 #include "app/startup.h"
+#include "form/control_access.h"
 #include "form/controls.h"
 #include "form/registration_state.h"
 #include "platform/text.h"
@@ -23,12 +24,6 @@ constexpr std::u16string_view kNoDetail = u"－";
 constexpr std::u16string_view kOrderBookArgs = u"37 zt";
 constexpr std::u16string_view kOrderBookCallDetail = u"kv41order.exe 37 zt";
 
-void Enable(Control* c, bool enabled) {
-  if (c != nullptr) c->SetEnabled(enabled);
-}
-void Focus(Control* c) {
-  if (c != nullptr) c->SetFocus();
-}
 void NormalCursor(Program& p) { p.application().SetCursor(CursorShape::kNormal); }
 
 void Log(Program& p, int level, std::u16string_view site, std::u16string_view event,

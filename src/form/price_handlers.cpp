@@ -5,6 +5,7 @@
 
 #include "app/program.h"
 #include "form/author_mark.h"
+#include "form/control_access.h"
 #include "form/controls.h"
 #include "form/price_arithmetic.h"
 #include "form/saved_tax_rate.h"
@@ -14,14 +15,7 @@
 namespace kv {
 namespace {
 
-const std::u16string kNoText;
-
-const std::u16string& TextOf(const Control* c) { return c != nullptr ? c->Text() : kNoText; }
 int ItemIndexOf(const ComboBox* c) { return c != nullptr ? c->ItemIndex() : kNoRoundingRule; }
-
-void SetTextOf(Control* c, std::u16string text) {
-  if (c != nullptr) c->SetText(std::move(text));
-}
 
 // The views point into the controls' texts: read them all before any
 // control is written.

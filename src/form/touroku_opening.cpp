@@ -5,6 +5,7 @@
 
 #include "app/operation_log.h"
 #include "app/program.h"
+#include "form/control_access.h"
 #include "form/controls.h"
 #include "form/material_barcode.h"
 #include "form/price_handlers.h"
@@ -21,12 +22,6 @@
 namespace kv {
 namespace {
 
-void Enable(Control* c, bool enabled) {
-  if (c != nullptr) c->SetEnabled(enabled);
-}
-void Focus(Control* c) {
-  if (c != nullptr) c->SetFocus();
-}
 void Info(Program& p, std::u16string_view text) {
   if (MessageBoxes* boxes = p.services().messages) boxes->Info(text);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "form/control_access.h"
 #include "form/main_form.h"
 #include "lookup/fetched_syosi.h"
 #include "platform/settings.h"
@@ -12,15 +13,6 @@
 
 namespace kv {
 namespace {
-
-const std::u16string& TextOf(const Control* control) {
-  static const std::u16string kNone;
-  return control != nullptr ? control->Text() : kNone;
-}
-
-void SetTextOf(Control* control, std::u16string_view text) {
-  if (control != nullptr) control->SetText(std::u16string(text));
-}
 
 // Marker position: 1-based, 0 when absent.
 int PositionOf(std::u16string_view text, std::u16string_view marker) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "form/control_access.h"
 #include "form/main_form.h"
 #include "lookup/fetched_syosi.h"
 #include "platform/services.h"
@@ -119,15 +120,6 @@ const SyosiRow kSyosiRows[] = {
     {u"x", &ControlAt<&TMainForm::Msankou>, kFree, &KeptAt<&FetchedSyosi::sankou>,
      RowWork::kPlain, 0},
 };
-
-const std::u16string& TextOf(const Control* control) {
-  static const std::u16string kNone;
-  return control != nullptr ? control->Text() : kNone;
-}
-
-void SetTextOf(Control* control, std::u16string text) {
-  if (control != nullptr) control->SetText(std::move(text));
-}
 
 // The 16-bit binary fields take the leading integer only when it fits; any
 // other value is stored as 0, the field's "no value".
