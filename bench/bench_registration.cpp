@@ -33,22 +33,22 @@
 #include <string>
 #include <vector>
 
-#include "app/operation_log.h"
-#include "app/program.h"
-#include "form/commit_commands.h"
-#include "form/registration_state.h"
-#include "form/touroku_opening.h"
+#include "formats/block_file.h"
+#include "formats/ebase_counters.h"
+#include "formats/haita_lock.h"
+#include "formats/operation_log.h"
+#include "formats/record_slot.h"
+#include "formats/tagged_record_text.h"
+#include "formats/touroku_status.h"
 #include "platform/posix_files.h"
 #include "platform/test_services.h"
 #include "platform/text.h"
-#include "store/block_file.h"
-#include "store/ebase_counters.h"
-#include "store/haita_lock.h"
-#include "store/record_slot.h"
+#include "program/program.h"
+#include "program/registration_state.h"
+#include "registration/commit_commands.h"
+#include "registration/touroku_opening.h"
 #include "store/save_transaction.h"
 #include "store/store_form.h"
-#include "store/tagged_record_text.h"
-#include "store/touroku_status.h"
 
 namespace {
 

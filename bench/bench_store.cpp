@@ -7,12 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "formats/block_file.h"
+#include "formats/store_context.h"
+#include "formats/store_state.h"
+#include "formats/touroku_status.h"
 #include "platform/posix_files.h"
 #include "platform/test_services.h"
-#include "store/block_file.h"
-#include "store/store_context.h"
-#include "store/store_state.h"
-#include "store/touroku_status.h"
 
 namespace {
 

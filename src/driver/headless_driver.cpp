@@ -9,6 +9,7 @@
 
 #include "platform/cp932.h"
 #include "platform/text.h"
+#include "startup/startup.h"
 
 namespace kv {
 
@@ -288,6 +289,7 @@ ActionResult HeadlessDriver::Start(std::vector<std::u16string> args) {
   state_ = RunState::kRunning;
   ActionResult made = RunGuarded([&]() {
     program_ = std::make_unique<Program>(services);
+    InstallProgramSteps(*program_);
     const ProgramHooks& hooks = options_.hooks;
     TMainForm& form = program_->form();
     if (hooks.onActivate) {

@@ -23,15 +23,15 @@
 #include <string_view>
 #include <vector>
 
-#include "app/program.h"
-#include "app/program_hooks.h"
-#include "form/controls.h"
+#include "controls/controls.h"
 #include "platform/files.h"
 #include "platform/ftp_client.h"
 #include "platform/http_client.h"
 #include "platform/posix_files.h"
 #include "platform/settings.h"
 #include "platform/test_services.h"
+#include "program/program.h"
+#include "startup/program_hooks.h"
 
 namespace kv {
 

@@ -6,7 +6,7 @@
 // that code reads MainForm->Eznum (a kv::Edit*).
 #include <string_view>
 
-#include "form/controls.h"
+#include "controls/controls.h"
 
 #if __has_include("form/main_form_controls.def")
 #define KV_MAIN_FORM_HAS_TABLE 1

@@ -3,15 +3,15 @@
 #include <initializer_list>
 
 #include "form/main_form.h"
+#include "formats/kobetu_values.h"
 #include "store/kobetu_parser.h"
-#include "store/kobetu_values.h"
 
 namespace kv {
 namespace {
 
 void EmptyTexts(std::initializer_list<Control*> controls) {
   for (Control* control : controls) {
-    if (control != nullptr) control->SetText(u"");
+    control->SetText(u"");
   }
 }
 
@@ -19,7 +19,6 @@ void EmptyTexts(std::initializer_list<Control*> controls) {
 // order-receipt mode selects codes by item index right after a reset.
 void EmptyCodeCombos(std::initializer_list<ComboBox*> combos) {
   for (ComboBox* combo : combos) {
-    if (combo == nullptr) continue;
     combo->SetItemIndex(-1);
     // With no item selected already, the index change keeps typed text.
     combo->SetText(u"");
@@ -28,18 +27,18 @@ void EmptyCodeCombos(std::initializer_list<ComboBox*> combos) {
 
 void Hide(std::initializer_list<Control*> controls) {
   for (Control* control : controls) {
-    if (control != nullptr) control->SetVisible(false);
+    control->SetVisible(false);
   }
 }
 
 void Disable(std::initializer_list<Control*> controls) {
   for (Control* control : controls) {
-    if (control != nullptr) control->SetEnabled(false);
+    control->SetEnabled(false);
   }
 }
 
 void ShowFirstPage(PageControl* pages, TabSheet* first) {
-  if (pages != nullptr && first != nullptr) pages->SetActivePage(first);
+  pages->SetActivePage(first);
 }
 
 // Unchecking from code runs the box's click rule as a user's click would;
@@ -47,7 +46,6 @@ void ShowFirstPage(PageControl* pages, TabSheet* first) {
 // The normal state is then put directly, so the box ends in it whatever
 // handler (or none) is installed.
 void ResetZyosekiBox(CheckBox* box, int& zyosekiMode) {
-  if (box == nullptr) return;
   if (box->Checked()) {
     box->SetTag(2);
     box->SetChecked(false);
@@ -62,10 +60,10 @@ void ResetCommon(TMainForm& form, const EntryFormFlags& flags) {
   ShowFirstPage(form.PCbase, form.TSbasekihon);
   ShowFirstPage(form.PCkobetu, form.TSkobetukihon);
   Hide({form.Lkaritouroku, form.Lbun1Keikoku, form.Pbun2Keikoku, form.Loverflow});
-  if (form.Ebunrui != nullptr) form.Ebunrui->SetTag(10);
-  if (form.Ebunrui2 != nullptr) form.Ebunrui2->SetTag(10);
+  form.Ebunrui->SetTag(10);
+  form.Ebunrui2->SetTag(10);
   for (Label* mark : {form.Lndl_OK, form.Lbooks_OK, form.Lother_OK}) {
-    if (mark != nullptr) mark->SetCaption(u"--");
+    mark->SetCaption(u"--");
   }
   Disable({form.BndlWeb, form.Btenkyo_w1, form.Btenkyo_w2, form.Btenkyo_w3, form.Btenkyo_w4,
            form.Btenkyo_k});
@@ -96,11 +94,11 @@ void ResetSyosiPart(TMainForm& form) {
 void ResetCommonEnd(TMainForm& form, bool dropHukuGroup) {
   EmptyTexts({form.Mbsyosi, form.Mlsyosi});
   for (Label* size : {form.Lkihonsize, form.Lkihonsize2, form.Lkobetusize, form.Lkobetusize2}) {
-    if (size != nullptr) size->SetCaption(u"0");
+    size->SetCaption(u"0");
   }
   if (dropHukuGroup) {
     for (ListBox* list : {form.LBhukubase, form.LBhukuhon}) {
-      if (list != nullptr) list->Items().Clear();
+      list->Items().Clear();
     }
     EmptyTexts({form.Lhukubasefnm, form.Lhukuhonfnm, form.Lhukuhondata});
   }

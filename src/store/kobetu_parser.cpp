@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "form/main_form.h"
-#include "form/price_arithmetic.h"
+#include "formats/kobetu_values.h"
+#include "formats/price_arithmetic.h"
+#include "formats/tagged_record_text.h"
 #include "platform/text.h"
-#include "store/kobetu_values.h"
-#include "store/tagged_record_text.h"
 
 namespace kv {
 namespace {

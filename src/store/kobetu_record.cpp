@@ -7,12 +7,12 @@
 #include <string_view>
 
 #include "form/main_form.h"
-#include "form/price_arithmetic.h"
+#include "formats/bunrui_analyzer.h"
+#include "formats/normalize_text.h"
+#include "formats/price_arithmetic.h"
+#include "formats/tagged_record_text.h"
 #include "platform/text.h"
-#include "store/bunrui_analyzer.h"
 #include "store/kobetu_parser.h"
-#include "store/normalize_text.h"
-#include "store/tagged_record_text.h"
 
 namespace kv {
 namespace {

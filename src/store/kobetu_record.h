@@ -15,7 +15,7 @@
 // Combo values are the item text as shown, each ASCII comma made "，" so
 // that no value can open a field; the edits are normalised (the separators
 // deleted, Etuika and EbookN made full width) and written back first.
-#include "store/kobetu_values.h"
+#include "formats/kobetu_values.h"
 
 namespace kv {
 

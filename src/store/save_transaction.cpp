@@ -5,12 +5,12 @@
 #include <optional>
 #include <vector>
 
-#include "app/program.h"
+#include "formats/block_file.h"
+#include "formats/record_slot.h"
 #include "platform/text.h"
-#include "store/block_file.h"
+#include "program/program.h"
 #include "store/entry_form_reset.h"
 #include "store/kobetu_record.h"
-#include "store/record_slot.h"
 #include "store/store_form.h"
 #include "store/syosi_parser.h"
 #include "store/syosi_record.h"
@@ -109,7 +109,7 @@ class SavedControlStates {
  public:
   void Remember(std::initializer_list<Control*> controls) {
     for (Control* control : controls) {
-      if (control != nullptr) states_.push_back({control, control->Enabled(), control->Visible()});
+      states_.push_back({control, control->Enabled(), control->Visible()});
     }
   }
   void Restore() const {
@@ -263,8 +263,6 @@ void UpdateSaitourokuQueue(Program& program, int accession, int code1, int missi
 }
 
 }  // namespace
-
-SaveSteps DefaultSaveSteps() { return SaveSteps{}; }
 
 ZenbunLines BuildZenbunLines(int accession, std::u16string_view syosiRecordText,
                              std::u16string_view kobetuRecordText) {

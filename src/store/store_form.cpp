@@ -3,10 +3,10 @@
 #include <string>
 
 #include "form/main_form.h"
+#include "formats/block_file.h"
+#include "formats/record_slot.h"
+#include "formats/store_state.h"
 #include "platform/text.h"
-#include "store/block_file.h"
-#include "store/record_slot.h"
-#include "store/store_state.h"
 
 namespace kv {
 namespace {

@@ -8,9 +8,9 @@
 // the form lacks (a form built from a partial table) is skipped.
 #include <string_view>
 
-#include "store/ebase_counters.h"
-#include "store/store_context.h"
-#include "store/touroku_status.h"
+#include "formats/ebase_counters.h"
+#include "formats/store_context.h"
+#include "formats/touroku_status.h"
 
 namespace kv {
 

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <array>
 
-#include "form/control_access.h"
 #include "form/main_form.h"
-#include "lookup/fetched_syosi.h"
+#include "formats/tagged_record_text.h"
 #include "platform/settings.h"
 #include "platform/text.h"
 #include "platform/url.h"
-#include "store/tagged_record_text.h"
+#include "store/fetched_syosi_form.h"
 
 namespace kv {
 namespace {
@@ -27,11 +26,11 @@ template <size_t N>
 void FillGroup(const std::array<Control*, N>& group, std::u16string_view value) {
   const char16_t digit = value[0];
   if (digit >= u'1' && digit < u'1' + static_cast<char16_t>(N)) {
-    SetTextOf(group[digit - u'1'], value.substr(1));
+    (group[digit - u'1'])->SetText(std::u16string(value.substr(1)));
     return;
   }
   for (Control* control : group) {
-    if (control != nullptr && control->Text().empty()) {
+    if (control->Text().empty()) {
       control->SetText(std::u16string(value));
       return;
     }
@@ -39,7 +38,6 @@ void FillGroup(const std::array<Control*, N>& group, std::u16string_view value) 
 }
 
 void AppendSubject(Control* control, std::u16string_view value) {
-  if (control == nullptr) return;
   if (control->Text().empty()) {
     control->SetText(std::u16string(value));
   } else {
@@ -61,34 +59,34 @@ void ApplyField(TMainForm& form, SyosiState& state, char16_t tag, std::u16string
                                         form.Ewriter4Y},
                 value);
       break;
-    case u'S': SetTextOf(form.EsrN, value); break;
-    case u's': SetTextOf(form.EsrY, value); break;
-    case u'h': SetTextOf(form.Ekanzi, value); break;
-    case u'J': SetTextOf(form.Egensyo, value); break;
+    case u'S': form.EsrN->SetText(std::u16string(value)); break;
+    case u's': form.EsrY->SetText(std::u16string(value)); break;
+    case u'h': form.Ekanzi->SetText(std::u16string(value)); break;
+    case u'J': form.Egensyo->SetText(std::u16string(value)); break;
     case u'K': AppendSubject(form.EkenmeiN, value); break;
     case u'k': AppendSubject(form.EkenmeiY, value); break;
-    case u'H': SetTextOf(form.Ehanb, value); break;
-    case u'P': SetTextOf(form.EpubN, value); break;
-    case u'V': SetTextOf(form.EpubYomi, value); break;
-    case u'p': SetTextOf(form.EpubY, value); break;
-    case u'g': SetTextOf(form.Epage, value); break;
-    case u'z': SetTextOf(form.Esize, value); break;
-    case u'i': SetTextOf(form.Eisbn, value); break;
-    case u'j': SetTextOf(form.Ljan, value); break;
-    case u'm': SetTextOf(form.Ekanren, value); break;
+    case u'H': form.Ehanb->SetText(std::u16string(value)); break;
+    case u'P': form.EpubN->SetText(std::u16string(value)); break;
+    case u'V': form.EpubYomi->SetText(std::u16string(value)); break;
+    case u'p': form.EpubY->SetText(std::u16string(value)); break;
+    case u'g': form.Epage->SetText(std::u16string(value)); break;
+    case u'z': form.Esize->SetText(std::u16string(value)); break;
+    case u'i': form.Eisbn->SetText(std::u16string(value)); break;
+    case u'j': form.Ljan->SetText(std::u16string(value)); break;
+    case u'm': form.Ekanren->SetText(std::u16string(value)); break;
     case u'n':
-      SetTextOf(form.Etokki, value);
+      form.Etokki->SetText(std::u16string(value));
       SetRemarkMarkPositions(state, value);
       break;
-    case u'b': SetTextOf(form.Ebunrui, value); break;
-    case u'C': SetTextOf(form.Eteika, value); break;
-    case u'L': SetTextOf(form.Ezenkoku, value); break;
-    case u'Q': SetTextOf(form.EsyosiID, value); break;
-    case u'D': SetTextOf(form.Mtyuuki, value); break;
-    case u'N': SetTextOf(form.Mnaiyou, value); break;
-    case u'I': SetTextOf(form.Msyuuroku, value); break;
-    case u'W': SetTextOf(form.Mmokuzi, value); break;
-    case u'x': SetTextOf(form.Msankou, value); break;
+    case u'b': form.Ebunrui->SetText(std::u16string(value)); break;
+    case u'C': form.Eteika->SetText(std::u16string(value)); break;
+    case u'L': form.Ezenkoku->SetText(std::u16string(value)); break;
+    case u'Q': form.EsyosiID->SetText(std::u16string(value)); break;
+    case u'D': form.Mtyuuki->SetText(std::u16string(value)); break;
+    case u'N': form.Mnaiyou->SetText(std::u16string(value)); break;
+    case u'I': form.Msyuuroku->SetText(std::u16string(value)); break;
+    case u'W': form.Mmokuzi->SetText(std::u16string(value)); break;
+    case u'x': form.Msankou->SetText(std::u16string(value)); break;
     default: break;  // v, U and tags of other programs
   }
 }
@@ -106,7 +104,7 @@ void ClearSyosiRecordControls(TMainForm& form) {
       form.Ezenkoku,  form.EsyosiID,  form.Mtyuuki,   form.Mnaiyou,   form.Msyuuroku,
       form.Mmokuzi,   form.Msankou,
   };
-  for (Control* control : controls) SetTextOf(control, u"");
+  for (Control* control : controls) control->SetText(u"");
 }
 
 std::u16string CleanAuthorWorkText(std::u16string authorWorkText) {
@@ -135,12 +133,12 @@ std::u16string UnionCatalogueCreatorPage(const ServiceHost& creatorPages,
 
 void LoadSyosiRecordToForm(TMainForm& form, SyosiState& state, FetchedSyosi& fetched,
                            const ServiceHost& creatorPages) {
-  const std::u16string& stored = TextOf(form.Mbsyosi);
+  const std::u16string& stored = form.Mbsyosi->Text();
   std::u16string buffer = FitFixedBuffer(stored, kBuffer8192);
   // The text is read as a zero-terminated string.
   buffer.resize(std::min(buffer.size(), buffer.find(u'\0')));
-  SetTextOf(form.Lkihonsize, IntText(static_cast<int64_t>(stored.size())));
-  SetTextOf(form.Lkihonsize2, IntText(static_cast<int64_t>(buffer.size()) * 2));
+  form.Lkihonsize->SetText(IntText(static_cast<int64_t>(stored.size())));
+  form.Lkihonsize2->SetText(IntText(static_cast<int64_t>(buffer.size()) * 2));
 
   ScanTaggedFields(buffer, [&](char16_t tag, std::u16string_view value) {
     ApplyField(form, state, tag, value);
@@ -155,31 +153,31 @@ void LoadSyosiRecordToForm(TMainForm& form, SyosiState& state, FetchedSyosi& fet
 
   // "name/reading" as some sources and older records hold an author.
   for (size_t k = 0; k < kSyosiAuthorCount; ++k) {
-    const std::u16string& author = TextOf(authors[k]);
-    if (author.empty() || !TextOf(readings[k]).empty()) continue;
+    const std::u16string& author = authors[k]->Text();
+    if (author.empty() || !readings[k]->Text().empty()) continue;
     const size_t slash = author.find(u'/');
     if (slash == std::u16string::npos) continue;
     std::u16string name = CleanAuthorWorkText(author.substr(0, slash));
     std::u16string reading = CleanAuthorWorkText(author.substr(slash + 1));
-    SetTextOf(authors[k], name);
-    SetTextOf(readings[k], reading);
+    authors[k]->SetText(std::u16string(name));
+    readings[k]->SetText(std::u16string(reading));
   }
 
   for (size_t k = 0; k < kSyosiAuthorCount; ++k) {
-    const std::u16string& author = TextOf(authors[k]);
+    const std::u16string& author = authors[k]->Text();
     if (author.empty()) continue;
     const size_t colon = author.find(u':');
     if (colon != std::u16string::npos) {
       std::u16string id = author.substr(colon + 1, kCreatorIdUnits);
       fetched.writerTenkyoUrl[k] = UnionCatalogueCreatorPage(creatorPages, id);
       state.writerCreatorId[k] = std::move(id);
-      if (authorityButtons[k] != nullptr) authorityButtons[k]->SetEnabled(true);
+      authorityButtons[k]->SetEnabled(true);
     }
-    SetTextOf(authors[k], CleanAuthorWorkText(author));
+    authors[k]->SetText(std::u16string(CleanAuthorWorkText(author)));
   }
 
   for (Control* reading : readings) {
-    if (!TextOf(reading).empty()) SetTextOf(reading, CleanAuthorWorkText(TextOf(reading)));
+    if (!reading->Text().empty()) reading->SetText(std::u16string(CleanAuthorWorkText(reading->Text())));
   }
 }
 

@@ -3,15 +3,14 @@
 #include <cstdint>
 #include <limits>
 
-#include "form/control_access.h"
 #include "form/main_form.h"
-#include "lookup/fetched_syosi.h"
+#include "formats/bunrui_analyzer.h"
+#include "formats/kobetu_values.h"
+#include "formats/normalize_text.h"
+#include "formats/tagged_record_text.h"
 #include "platform/services.h"
 #include "platform/text.h"
-#include "store/bunrui_analyzer.h"
-#include "store/kobetu_values.h"
-#include "store/normalize_text.h"
-#include "store/tagged_record_text.h"
+#include "store/fetched_syosi_form.h"
 
 namespace kv {
 namespace {
@@ -130,21 +129,20 @@ int16_t LeadingInt16(std::u16string_view text) {
 
 // Step 1: "name‖reading" typed or handed over in the publisher field.
 void SplitPublisher(TMainForm& form) {
-  const std::u16string& publisher = TextOf(form.EpubN);
+  const std::u16string& publisher = form.EpubN->Text();
   const size_t bar = publisher.find(u'\u2016');
   if (bar == std::u16string::npos) return;
   std::u16string name = publisher.substr(0, bar);
   std::u16string reading = publisher.substr(bar + 1);
-  SetTextOf(form.EpubN, std::move(name));
-  SetTextOf(form.EpubYomi, std::move(reading));
+  form.EpubN->SetText(std::move(name));
+  form.EpubYomi->SetText(std::move(reading));
 }
 
 void AppendBunrui(TMainForm& form, std::u16string& text, KobetuValues& kobetu,
                   FetchedSyosi& fetched, BunruiAnalyzer& analyzer) {
   Control* bunrui = form.Ebunrui;
-  if (bunrui == nullptr) return;
-  if (bunrui->Text().empty() && !TextOf(form.Ebunrui2).empty()) {
-    bunrui->SetText(TextOf(form.Ebunrui2));
+  if (bunrui->Text().empty() && !form.Ebunrui2->Text().empty()) {
+    bunrui->SetText(form.Ebunrui2->Text());
   }
   if (bunrui->Text().empty()) return;
   std::u16string value = NormalizeSeparators(kSeparatorsDelete, bunrui->Text());
@@ -183,19 +181,18 @@ std::u16string TruncateAtNotePhrases(std::u16string text) {
 void BuildSyosiRecord(TMainForm& form, SyosiState& state, FetchedSyosi& fetched,
                       KobetuValues& kobetu, BunruiAnalyzer& analyzer, MessageBoxes& messages) {
   SplitPublisher(form);
-  std::u16string text = StartTaggedRecord(TextOf(form.Eznum));
-  fetched.title = TextOf(form.EbookN);
-  AppendZyosekiField(text, form.CBzyoseki != nullptr ? form.CBzyoseki->Tag() : 0);
+  std::u16string text = StartTaggedRecord(form.Eznum->Text());
+  fetched.title = form.EbookN->Text();
+  AppendZyosekiField(text, form.CBzyoseki->Tag());
 
   for (const SyosiRow& row : kSyosiRows) {
     Control* control = row.control(form);
-    if (control == nullptr) continue;
     if (row.work == RowWork::kBunrui) {
       AppendBunrui(form, text, kobetu, fetched, analyzer);
       continue;
     }
     if (row.work == RowWork::kJan && control->Text().empty()) {
-      control->SetText(NormalizeIsbn(TextOf(form.Eisbn)));
+      control->SetText(NormalizeIsbn(form.Eisbn->Text()));
     }
     if (control->Text().empty()) continue;
     control->SetText(NormalizeSeparators(row.mode, control->Text()));
@@ -219,18 +216,18 @@ void BuildSyosiRecord(TMainForm& form, SyosiState& state, FetchedSyosi& fetched,
 
   text = FinishTaggedRecord(std::move(text));
   state.syosiRecordText = text;
-  SetTextOf(form.Mbsyosi, text);
-  SetTextOf(form.Lkihonsize, IntText(static_cast<int64_t>(text.size())));
-  SetTextOf(form.Lkihonsize2, IntText(static_cast<int64_t>(text.size()) * 2));
+  form.Mbsyosi->SetText(std::u16string(text));
+  form.Lkihonsize->SetText(IntText(static_cast<int64_t>(text.size())));
+  form.Lkihonsize2->SetText(IntText(static_cast<int64_t>(text.size()) * 2));
 
   if (text.size() > kSyosiOverflowUnits) {
     messages.Info(u"データがオーバーフローしました。\n"
                   u"一部のデータを削除して総データを小さくして下さい。");
-    if (form.PCbase != nullptr) form.PCbase->SetActivePage(form.TSbasesyousai);
-    if (form.Loverflow != nullptr) form.Loverflow->Show();
+    form.PCbase->SetActivePage(form.TSbasesyousai);
+    form.Loverflow->Show();
     state.recordOverflowFlag = 1;
   } else {
-    if (form.Loverflow != nullptr) form.Loverflow->Hide();
+    form.Loverflow->Hide();
     state.recordOverflowFlag = 0;
   }
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "store/syosi_state.h"
+#include "program/syosi_state.h"
 
 namespace kv {
 

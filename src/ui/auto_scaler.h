@@ -7,7 +7,7 @@
 #include <QRect>
 #include <QSize>
 
-#include "form/control.h"
+#include "controls/control.h"
 
 namespace kv {
 

@@ -30,7 +30,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "form/controls.h"
+#include "controls/controls.h"
 #include "ui/auto_scaler.h"
 
 class QAction;

@@ -5,7 +5,7 @@
 #include <QString>
 #include <string>
 
-#include "form/control.h"
+#include "controls/control.h"
 
 namespace kv {
 

@@ -8,14 +8,14 @@
 #include <optional>
 #include <string_view>
 
-#include "app/program.h"
-#include "app/program_entry.h"
 #include "platform/files.h"
 #include "platform/ftp_client.h"
 #include "platform/http_client.h"
 #include "platform/posix_files.h"
 #include "platform/real_services.h"
 #include "platform/settings.h"
+#include "program/program.h"
+#include "startup/program_entry.h"
 #include "ui/form_view.h"
 #include "ui/qt_fonts.h"
 #include "ui/qt_message_boxes.h"

@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/drive_list.h"
+#include "formats/drive_list.h"
+#include "formats/haita_lock.h"
 #include "platform/text.h"
-#include "store/haita_lock.h"
 
 namespace kv {
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "form/control_kinds.h"
+#include "controls/control_kinds.h"
 
 namespace kv {
 namespace {

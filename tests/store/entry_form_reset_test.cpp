@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "form/main_form.h"
+#include "formats/kobetu_values.h"
 #include "platform/text.h"
-#include "store/kobetu_values.h"
 
 namespace kv {
 namespace {

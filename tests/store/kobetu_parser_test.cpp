@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "form/main_form.h"
-#include "form/price_arithmetic.h"
+#include "formats/bunrui_analyzer.h"
+#include "formats/kobetu_values.h"
+#include "formats/price_arithmetic.h"
+#include "formats/record_slot.h"
 #include "platform/text.h"
-#include "store/bunrui_analyzer.h"
 #include "store/kobetu_record.h"
-#include "store/kobetu_values.h"
-#include "store/record_slot.h"
 
 namespace kv {
 namespace {

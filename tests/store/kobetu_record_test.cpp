@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "form/main_form.h"
+#include "formats/bunrui_analyzer.h"
+#include "formats/kobetu_values.h"
 #include "platform/text.h"
-#include "store/bunrui_analyzer.h"
-#include "store/kobetu_values.h"
 
 namespace kv {
 namespace {

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "app/operation_log.h"
-#include "app/program.h"
+#include "formats/ebase_counters.h"
+#include "formats/operation_log.h"
+#include "formats/store_fixture.h"
 #include "platform/cp932.h"
 #include "platform/test_services.h"
 #include "platform/text.h"
 #include "platform/worklist.h"
-#include "store/ebase_counters.h"
-#include "store_fixture.h"
+#include "program/program.h"
 
 namespace kv {
 namespace {

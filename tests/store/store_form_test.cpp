@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
 #include "form/main_form.h"
-#include "store/block_file.h"
-#include "store/ebase_counters.h"
-#include "store/haita_lock.h"
-#include "store/touroku_status.h"
-#include "store_fixture.h"
+#include "formats/block_file.h"
+#include "formats/ebase_counters.h"
+#include "formats/haita_lock.h"
+#include "formats/store_fixture.h"
+#include "formats/touroku_status.h"
+#include "program/program.h"
 
 namespace {
 

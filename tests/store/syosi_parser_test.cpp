@@ -13,15 +13,15 @@
 #include <vector>
 
 #include "form/main_form.h"
-#include "lookup/fetched_syosi.h"
+#include "formats/bunrui_analyzer.h"
+#include "formats/kobetu_values.h"
+#include "formats/record_slot.h"
+#include "formats/tagged_record_text.h"
 #include "platform/settings.h"
 #include "platform/test_services.h"
 #include "platform/text.h"
-#include "store/bunrui_analyzer.h"
-#include "store/kobetu_values.h"
-#include "store/record_slot.h"
+#include "store/fetched_syosi_form.h"
 #include "store/syosi_record.h"
-#include "store/tagged_record_text.h"
 #include "support/fixture_text.h"
 
 namespace kv {

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "form/main_form.h"
-#include "lookup/fetched_syosi.h"
+#include "formats/bunrui_analyzer.h"
+#include "formats/kobetu_values.h"
+#include "formats/tagged_record_text.h"
 #include "platform/test_services.h"
 #include "platform/text.h"
-#include "store/bunrui_analyzer.h"
-#include "store/kobetu_values.h"
-#include "store/tagged_record_text.h"
+#include "store/fetched_syosi_form.h"
 #include "support/fixture_text.h"
 
 namespace kv {

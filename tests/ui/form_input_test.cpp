@@ -28,8 +28,8 @@
 #include "platform/text.h"
 #include "ui/control_widgets.h"
 #include "ui/form_view.h"
-#include "ui/qt_text.h"
 #include "ui/qt_app.h"
+#include "ui/qt_text.h"
 
 namespace kv {
 namespace {

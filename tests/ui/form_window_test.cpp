@@ -22,8 +22,8 @@
 
 #include "form/main_form.h"
 #include "ui/form_view.h"
-#include "ui/qt_text.h"
 #include "ui/qt_app.h"
+#include "ui/qt_text.h"
 
 namespace kv {
 namespace {

@@ -16,8 +16,8 @@
 
 #include "form/main_form.h"
 #include "ui/form_view.h"
-#include "ui/qt_message_boxes.h"
 #include "ui/qt_app.h"
+#include "ui/qt_message_boxes.h"
 
 namespace kv {
 namespace {

@@ -7,9 +7,9 @@
 
 #include "ui/auto_scaler.h"
 #include "ui/key_map.h"
+#include "ui/qt_app.h"
 #include "ui/qt_fonts.h"
 #include "ui/qt_text.h"
-#include "ui/qt_app.h"
 
 namespace kv {
 namespace {

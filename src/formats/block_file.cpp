@@ -1,0 +1,91 @@
+#include "formats/block_file.h"
+
+#include <algorithm>
+
+#include "formats/haita_lock.h"
+#include "formats/store_state.h"
+
+namespace kv {
+namespace {
+
+int ReadSlot(StoreContext& ctx, SlotKind kind, int accession, std::u16string& slotText) {
+  if (!IsStoreAccession(accession)) return 0;
+  const std::u16string path =
+      BlockFilePath(ctx.dataDrive, kind, BlockOfAccession(accession));
+  const int64_t offset = static_cast<int64_t>(IndexInBlock(accession)) *
+                         static_cast<int64_t>(SlotBytes(kind));
+  std::string bytes;
+  switch (ctx.services.files->ReadAt(path, offset, SlotBytes(kind), bytes)) {
+    case FileStatus::kOk:
+      slotText = SlotText(bytes);
+      return 1;
+    case FileStatus::kNotFound:
+      return 0;
+    case FileStatus::kShort:
+      return -2;
+    default:
+      return -1;
+  }
+}
+
+int WriteSlot(StoreContext& ctx, SlotKind kind, int accession, std::u16string_view text,
+              SlotCutInfo* cut) {
+  const int block = BlockOfAccession(accession);
+  const std::u16string path = BlockFilePath(ctx.dataDrive, kind, block);
+  Files& files = *ctx.services.files;
+
+  // The block is created before its lock is taken, as the suite's other
+  // programs do; the exclusive link keeps two creators from blanking each
+  // other's slots.
+  if (int made = EnsureBlockFile(files, path, [&] { return BuildBlankBlock(kind, block); });
+      made != 0) {
+    return made;
+  }
+  const std::string slot = BuildRecordSlot(kind, accession, text, cut);
+
+  HaitaLock lock(ctx, BlockLockName(kind, block));
+  if (lock.Take(3) != kHaitaHeld) return -4;
+  const int64_t offset = static_cast<int64_t>(IndexInBlock(accession)) *
+                         static_cast<int64_t>(SlotBytes(kind));
+  switch (files.WriteAt(path, offset, slot)) {
+    case FileStatus::kOk:
+      return 0;
+    case FileStatus::kShort:
+      return -4;
+    default:
+      return -3;
+  }
+}
+
+}  // namespace
+
+int EnsureBlockFile(Files& files, std::u16string_view path,
+                    const std::function<std::string()>& blankBlock) {
+  if (files.Exists(path)) return 0;
+  FileStatus created = files.CreateExclusive(path, blankBlock());
+  if (created != FileStatus::kOk && created != FileStatus::kExists) return -1;
+  return files.Exists(path) ? 0 : -2;
+}
+
+int ReadBsyosiRecord(StoreContext& ctx, int accession, std::u16string& slotText) {
+  return ReadSlot(ctx, SlotKind::kBsyosi, accession, slotText);
+}
+
+int ReadLsyosiRecord(StoreContext& ctx, int accession, std::u16string& slotText) {
+  return ReadSlot(ctx, SlotKind::kLsyosi, accession, slotText);
+}
+
+int WriteBsyosiRecord(StoreContext& ctx, StoreState& state, int accession,
+                      std::u16string_view syosiRecordText, SlotCutInfo* cut) {
+  if (!IsStoreAccession(accession)) return -1;
+  state.highestBlockNumber = std::max(state.highestBlockNumber, BlockOfAccession(accession));
+  return WriteSlot(ctx, SlotKind::kBsyosi, accession, syosiRecordText, cut);
+}
+
+int WriteLsyosiRecord(StoreContext& ctx, int accession, std::u16string_view kobetuRecordText,
+                      SlotCutInfo* cut) {
+  if (!IsStoreAccession(accession)) return -1;
+  return WriteSlot(ctx, SlotKind::kLsyosi, accession, kobetuRecordText, cut);
+}
+
+}  // namespace kv

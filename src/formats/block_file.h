@@ -1,0 +1,51 @@
+#pragma once
+// Reading and writing one record slot of an accession number in its
+// bibliographic or holdings block file (see record_slot.h for the layout).
+//
+// Form effects: on 1 a reader gives the slot text (with its "00," and number
+// prefix and its line end) in SLOT_TEXT, which the caller puts into the memo
+// it chose: `Mbsyosi` for a bibliographic slot when a number is opened,
+// `Mbsansyou` only for the reference to another record, `Mlsyosi` for a
+// holdings slot. On any other result SLOT_TEXT is left as it was. The
+// writers show nothing; a caller that reports a cut text uses SlotCutInfo.
+//
+// Results of the readers: 1 read; 0 no block file, or a number outside
+// 1 to 999,999; -1 the block file cannot be opened; -2 the slot cannot be
+// read whole (a short block file).
+// Results of the writers: 0 written; -1 the block file was missing and cannot
+// be created, or a number outside 1 to 999,999 (nothing written); -2 it is
+// still missing after creation; -3 it cannot be opened for update; -4 the
+// block's lock was refused (from lock level 3) or the slot was not written
+// whole.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "formats/record_slot.h"
+#include "formats/store_context.h"
+#include "platform/files.h"
+
+namespace kv {
+
+struct StoreState;
+
+int ReadBsyosiRecord(StoreContext& ctx, int accession, std::u16string& slotText);
+int ReadLsyosiRecord(StoreContext& ctx, int accession, std::u16string& slotText);
+
+// Writes SYOSI_RECORD_TEXT into the bibliographic slot of ACCESSION and
+// raises state.highestBlockNumber to its block.
+int WriteBsyosiRecord(StoreContext& ctx, StoreState& state, int accession,
+                      std::u16string_view syosiRecordText, SlotCutInfo* cut = nullptr);
+// Writes KOBETU_RECORD_TEXT into the holdings slot of ACCESSION.
+int WriteLsyosiRecord(StoreContext& ctx, int accession, std::u16string_view kobetuRecordText,
+                      SlotCutInfo* cut = nullptr);
+
+// A missing block file is created whole (BLANK_BLOCK builds its content:
+// every record blank, each with its own number) and linked into place, never
+// replacing one that appeared meanwhile. 0 there (created now or before);
+// -1 cannot be created; -2 still missing. Shared by the slot and status
+// writers.
+int EnsureBlockFile(Files& files, std::u16string_view path,
+                    const std::function<std::string()>& blankBlock);
+
+}  // namespace kv

@@ -1,0 +1,172 @@
+#include "formats/haita_lock.h"
+
+#include <vector>
+
+#include "formats/record_slot.h"
+#include "platform/cp932.h"
+#include "platform/file_errors.h"
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace kv {
+namespace {
+
+// A per-record lock waits five times after its first look, whatever the
+// retry count says.
+constexpr int kTourokuNumberWaits = 5;
+constexpr int kMaxRetryCount = 30;
+constexpr int kDefaultRetryCount = 5;
+constexpr int64_t kLookIntervalMs = 1000;
+
+std::string LockContent(int owner) { return EncodeCp932(IntText(owner) + u"\r\n"); }
+
+// Only the first line is ever read; a first line that is not a number reads
+// as owner 0. The owner is compared in 64 bits, so a huge number in a
+// damaged file never wraps onto a real terminal number.
+bool IsFreeFor(std::string_view bytes, int owner) {
+  std::vector<std::u16string> lines = SplitLines(DecodeCp932(bytes));
+  return lines.empty() || LeadingInt(lines[0]) == owner;
+}
+
+void ReportFileError(StoreContext& ctx, const std::u16string& text) {
+  if (ctx.fileError) {
+    ctx.fileError(text);
+  } else if (ctx.services.messages) {
+    ctx.services.messages->Show(MsgKind::kError, text);
+  }
+}
+
+void ShowWaitSign(StoreContext& ctx, bool shown) {
+  if (ctx.haitaWait) ctx.haitaWait(shown);
+}
+
+enum class Look { kTaken, kHeld, kFileError };
+
+// One look at the lock, taking it when it is free.
+Look LookAndTake(StoreContext& ctx, const std::u16string& path, int owner,
+                 std::u16string& error) {
+  Files& files = *ctx.services.files;
+  std::string bytes;
+  FileStatus read = files.ReadWhole(path, bytes);
+  if (read == FileStatus::kNotFound) {
+    // The exclusive create decides, not the look: on a network share an
+    // existence test may be answered from a cache.
+    FileStatus created = files.CreateExclusive(path, LockContent(owner));
+    if (created == FileStatus::kOk) return Look::kTaken;
+    if (created == FileStatus::kExists) return Look::kHeld;
+    error = FileCreateErrorText(path);
+    return Look::kFileError;
+  }
+  if (read != FileStatus::kOk) {
+    error = FileOpenErrorText(path);
+    return Look::kFileError;
+  }
+  if (!IsFreeFor(bytes, owner)) return Look::kHeld;
+  if (files.ReplaceWhole(path, LockContent(owner)) != FileStatus::kOk) {
+    error = FileCreateErrorText(path);
+    return Look::kFileError;
+  }
+  return Look::kTaken;
+}
+
+int TakeLock(StoreContext& ctx, const std::u16string& path, int owner, int maxWaits) {
+  int result = kHaitaRefused;
+  int waits = 0;
+  for (;;) {
+    std::u16string error;
+    Look look = LookAndTake(ctx, path, owner, error);
+    if (look == Look::kTaken) {
+      result = kHaitaHeld;
+      break;
+    }
+    if (look == Look::kFileError) {
+      ReportFileError(ctx, error);
+      break;
+    }
+    ctx.services.clock->SleepMs(kLookIntervalMs);
+    if (++waits > maxWaits) break;
+    ShowWaitSign(ctx, true);
+  }
+  ShowWaitSign(ctx, false);
+  return result;
+}
+
+int ReleaseLock(StoreContext& ctx, const std::u16string& path, int owner) {
+  Files& files = *ctx.services.files;
+  std::string bytes;
+  if (files.ReadWhole(path, bytes) == FileStatus::kOk && IsFreeFor(bytes, owner)) {
+    files.Delete(path);
+  }
+  return kHaitaReleased;
+}
+
+void CapRetryCount(StoreContext& ctx) {
+  if (ctx.lockRetryCount > kMaxRetryCount) ctx.lockRetryCount = kMaxRetryCount;
+}
+
+}  // namespace
+
+std::u16string HaitaLockPath(const StoreContext& ctx, std::u16string_view name) {
+  return ctx.gyoumuDrive + u"\\KURAVELGYO\\HAITA41\\" + std::u16string(name) + u"_H.txt";
+}
+
+std::u16string TourokuNumberLockName(int accession) { return u"ZN" + IntText(accession); }
+
+int LockHaita(StoreContext& ctx, std::u16string_view name, int owner, int type) {
+  const std::u16string path = HaitaLockPath(ctx, name);
+  if (type == kHaitaRelease) return ReleaseLock(ctx, path, owner);
+  if (type != kHaitaTake) return kHaitaRefused;
+  CapRetryCount(ctx);
+  const int retries = ctx.lockRetryCount < 1 ? kDefaultRetryCount : ctx.lockRetryCount;
+  return TakeLock(ctx, path, owner, retries);
+}
+
+int LockTourokuNumber(StoreContext& ctx, int accession, int owner, int type) {
+  if (!IsStoreAccession(accession)) return type == kHaitaRelease ? kHaitaReleased : kHaitaRefused;
+  const std::u16string path = HaitaLockPath(ctx, TourokuNumberLockName(accession));
+  switch (type) {
+    case kHaitaRelease:
+      return ReleaseLock(ctx, path, owner);
+    case kHaitaTakeOver:
+      // The user has confirmed: whoever holds the record loses the lock.
+      ctx.services.files->Delete(path);
+      [[fallthrough]];
+    case kHaitaTake:
+      CapRetryCount(ctx);
+      return TakeLock(ctx, path, owner, kTourokuNumberWaits);
+    default:
+      return kHaitaRefused;
+  }
+}
+
+int TakeTourokuNumberLock(StoreContext& ctx, int accession) {
+  if (ctx.lockLevel < 3) return kHaitaHeld;
+  if (LockTourokuNumber(ctx, accession, ctx.terminalNumber, kHaitaTake) == kHaitaHeld) {
+    return kHaitaHeld;
+  }
+  MessageBoxes* messages = ctx.services.messages;
+  if (!messages) return 0;
+  messages->Info(
+      u"この資料は、他の端末で登録・修正中の可能性があります。\n"
+      u"他の端末を確認して作業の重複があれば、\n登録（修正）を中止して下さい。");
+  if (!messages->Confirm(u"作業を継続しますか?", u"登録（修正）の継続確認")) return 0;
+  return LockTourokuNumber(ctx, accession, ctx.terminalNumber, kHaitaTakeOver);
+}
+
+int HaitaLock::Take(int minLevel) {
+  if (ctx_.lockLevel < minLevel) {
+    releaseDue_ = true;
+    return kHaitaHeld;
+  }
+  const int result = LockHaita(ctx_, name_, ctx_.terminalNumber, kHaitaTake);
+  releaseDue_ = result == kHaitaHeld;
+  return result;
+}
+
+void HaitaLock::Release() {
+  if (!releaseDue_) return;
+  releaseDue_ = false;
+  LockHaita(ctx_, name_, ctx_.terminalNumber, kHaitaRelease);
+}
+
+}  // namespace kv

@@ -1,0 +1,37 @@
+#pragma once
+// The module-level values of the web catalogue lookups: the fetched record,
+// the flags the fetched-record reset clears, and the working texts of the
+// page parsers. One value lives as long as the program; main thread only.
+#include <cstdint>
+#include <string>
+
+#include "formats/fetched_syosi.h"
+
+namespace kv {
+
+struct LookupState {
+  FetchedSyosi fetchedSyosi;
+
+  // 1 when the opened number was already registered: such a save does not
+  // count in the counters. Set by the opening of a number, cleared by the
+  // fetched-record reset; a lookup puts back what it held before its reset.
+  int existingRecordFlag = 0;
+  // Cleared by the fetched-record reset; kept for the suite's record of the
+  // last lookup.
+  int noSyosiFlag = 0;
+  int32_t listPrice = 0;
+
+  // Working texts of the page parsers, overwritten on use and never reset:
+  // the last page downloaded (as text and as its UTF-8 bytes), the working
+  // copy of a bookseller or books-in-print page, the text a label-driven
+  // parser searches, the result-list part of a search page and a
+  // national-library detail page.
+  std::u16string pageText;
+  std::string pageUtf8;
+  std::u16string shopPageText;
+  std::u16string parseText;
+  std::u16string ndlListText;
+  std::u16string ndlDetailText;
+};
+
+}  // namespace kv

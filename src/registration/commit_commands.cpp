@@ -1,0 +1,310 @@
+#include "registration/commit_commands.h"
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "controls/controls.h"
+#include "formats/haita_lock.h"
+#include "formats/operation_log.h"
+#include "platform/text.h"
+#include "program/program.h"
+#include "program/registration_state.h"
+#include "store/entry_form_reset.h"
+#include "store/save_transaction.h"
+
+namespace kv {
+namespace {
+
+// The dash the suite's log uses for "no detail".
+constexpr std::u16string_view kNoDetail = u"－";
+// The order book that the order-receipt mode returns to.
+constexpr std::u16string_view kOrderBookArgs = u"37 zt";
+constexpr std::u16string_view kOrderBookCallDetail = u"kv41order.exe 37 zt";
+
+void NormalCursor(Program& p) { p.application().SetCursor(CursorShape::kNormal); }
+
+void Log(Program& p, int level, std::u16string_view site, std::u16string_view event,
+         std::u16string_view message, std::u16string_view detail) {
+  WriteLogLine(p.services(), p.log, level, site, event, message, detail);
+}
+
+void ShowFirstPages(TMainForm& f) {
+  f.PCbase->SetActivePage(f.TSbasekihon);
+  f.PCkobetu->SetActivePage(f.TSkobetukihon);
+}
+
+void Reset(Program& p, int mode) {
+  ResetEntryForm(p.form(), p.storeState.kobetu,
+                 EntryFormFlags{p.app.recordModified, p.app.zyosekiMode}, mode);
+}
+
+// The per-record lock of the open number, when this terminal holds one.
+void ReleaseRecordLock(Program& p) {
+  AppState& a = p.app;
+  if (p.store.lockLevel >= 3 && a.recordLockHeld > 0) {
+    a.recordLockHeld =
+        LockTourokuNumber(p.store, a.tourokuNumber, p.store.terminalNumber, kHaitaRelease);
+  }
+}
+
+// How a register command leaves the form after its save.
+enum class AfterSave { kReset, kKeepSyosi, kClose };
+
+void Register(Program& p, std::u16string_view site, int mode, AfterSave after) {
+  AppState& a = p.app;
+  p.log.logDetail = IntText(a.tourokuNumber);
+  const int r = SaveTourokuRecord(p, a.tourokuNumber, mode);
+  p.log.lastResult = r;
+  if (r == kSaveDeclined) return;
+  // The bibliographic slot could not be written: the typed record, its lock
+  // and the window stay, so the librarian can try again.
+  if (r == kSaveSlotFailed) {
+    NormalCursor(p);
+    return;
+  }
+
+  ReleaseRecordLock(p);
+  if (r < 0) {
+    p.log.logDetail = IntText(a.tourokuNumber);
+    Log(p, 9, site, u"814", u"基本書誌不在", p.log.logDetail);
+  }
+  NormalCursor(p);
+
+  TMainForm& f = p.form();
+  if (after == AfterSave::kClose) {
+    a.recordModified = 0;
+    if (f.Close()) return;
+    // The close was refused: the lock is gone, so the record must not stay
+    // open for editing.
+    Reset(p, kResetAll);
+  } else if (after == AfterSave::kReset) {
+    Reset(p, kResetAll);
+    ShowFirstPages(f);
+  } else {
+    ShowFirstPages(f);
+    Reset(p, kResetHoldings);
+  }
+  SetWaitingForNumber(p);
+}
+
+// Runs an optional close step as the close query does, keeping its result.
+void RunStep(Program& p, const StartupSteps::Step& step) {
+  if (step) p.log.lastResult = step(p);
+}
+
+// What the program puts away before it hands over to another program
+// without its close query: the queued index keys, the pending web-holdings
+// lines and the per-record lock.
+void HandOverBeforeLaunch(Program& p) {
+  TMainForm& f = p.form();
+  if (f.LBtienIndex->Items().Count() > 0) {
+    RunStep(p, p.steps.writeTienIndexKeys);
+  }
+  // Only a list loaded at start-up may replace the pending file: it holds
+  // the unsent lines of earlier runs too.
+  if (p.websyozou.websyozouMode > 0 && p.websyozou.pendingListLoaded != 0) {
+    RunStep(p, p.steps.saveWebsyozouPendingList);
+  }
+  ReleaseRecordLock(p);
+}
+
+void RemoveRunningProgramsLine(Program& p) {
+  if (p.steps.updateKidouMenuList) p.log.lastResult = p.steps.updateKidouMenuList(p, 0);
+}
+
+// The order list is used up: back to the order book. The program ends here
+// whether or not the launch succeeds; its close steps would only repeat
+// what has been done and start the order book a second time.
+void ReturnToOrderBook(Program& p, bool fromButton) {
+  p.app.recordModified = 0;
+  if (fromButton) {
+    RemoveRunningProgramsLine(p);
+    Log(p, 0, u"144", u"003", u"メニュー終了", kNoDetail);
+    HandOverBeforeLaunch(p);
+    Log(p, 0, u"145", u"004", u"Kuravelメニューコール", kOrderBookCallDetail);
+  } else {
+    Log(p, 0, u"141", u"003", u"メニュー終了", kNoDetail);
+    HandOverBeforeLaunch(p);
+    RemoveRunningProgramsLine(p);
+    Log(p, 0, u"142", u"004", u"Kuravelメニューコール", kOrderBookCallDetail);
+  }
+  if (Launcher* launcher = p.services().launcher) {
+    const std::u16string program = p.drives.systemDrive + u"\\KV41\\Bin\\" +
+                                   std::u16string(kOrderBookFile);
+    launcher->Overlay(program, SplitLaunchArgs(kOrderBookArgs));
+  }
+  EndProgramWithoutClose(p);
+}
+
+void Cancel(Program& p, RegistrationState& reg, bool fromButton) {
+  AppState& a = p.app;
+  TMainForm& f = p.form();
+  NormalCursor(p);
+  reg.cancelPending = 1;
+
+  if (a.recordModified != 0) {
+    MessageBoxes* boxes = p.services().messages;
+    if (boxes == nullptr || !boxes->Confirm(kCancelQuestion, kCancelCaption)) return;
+    a.recordModified = 0;
+  }
+
+  // Leave the re-registration of a queued item: its line stays unmarked.
+  f.BsaiOK->SetTag(-1);
+  ReleaseRecordLock(p);
+  Reset(p, kResetAll);
+
+  if (a.hatMode != 0) {
+    const int r = p.steps.fillFormFromHatLine ? p.steps.fillFormFromHatLine(p) : -1;
+    p.log.lastResult = r;
+    if (r < 0) {
+      ReturnToOrderBook(p, fromButton);
+      return;
+    }
+    for (Control* c : std::initializer_list<Control*>{f.Bzup, f.Bzdown, f.Bznumenter, f.Eznum}) {
+      c->SetEnabled(true);
+    }
+    f.Eznum->SetText(u"");
+    f.Eznum->SetFocus();
+    return;
+  }
+  SetWaitingForNumber(p);
+}
+
+// After a lookup or the exit from the lookup field: the record can be
+// committed now.
+void OpenCommitCommands(Program& p) {
+  SetCommitCommandsByMode(p);
+  (p.form().Bwebtouroku)->SetEnabled(true);
+}
+
+void RunLookup(Program& p, RegistrationState& reg, const CommitCommandSteps& steps) {
+  if (steps.searchWebSyosi) steps.searchWebSyosi(p, reg, 0, p.system.webDataRange);
+}
+
+}  // namespace
+
+void SetCommitCommandsByMode(Program& program) {
+  TMainForm& f = program.form();
+  const bool on = !InWorkMode(program.app);
+  for (Control* c : std::initializer_list<Control*>{f.N3, f.N4, f.N10, f.N30, f.N5, f.WEB2,
+                                                    f.N9, f.N2, f.Btouroku}) {
+    c->SetEnabled(on);
+  }
+}
+
+void SetWaitingForNumber(Program& program) {
+  TMainForm& f = program.form();
+  // Off first: a focused control that goes off loses the focus without its
+  // Exit, so the lookup field's exit does not open the commands again.
+  for (Control* c : std::initializer_list<Control*>{
+           f.Psyosi, f.PbaseData, f.Ejan, f.Bjanenter, f.Bopaccan, f.N3, f.N4, f.N10, f.N30,
+           f.N5, f.Btouroku, f.Bcancel, f.Bwebtouroku}) {
+    c->SetEnabled(false);
+  }
+  for (Control* c : std::initializer_list<Control*>{f.Eznum, f.Bznumenter, f.Bzup, f.Bzdown}) {
+    c->SetEnabled(true);
+  }
+  f.Eznum->SetFocus();
+}
+
+void N3Click(Program& program, RegistrationState&) {
+  Register(program, u"138", kSaveResetForm, AfterSave::kReset);
+}
+
+void BtourokuClick(Program& program, RegistrationState&) {
+  Register(program, u"147", kSaveResetForm, AfterSave::kReset);
+}
+
+void N4Click(Program& program, RegistrationState&) {
+  Register(program, u"140", kSaveKeepForm, AfterSave::kKeepSyosi);
+}
+
+void N10Click(Program& program, RegistrationState&) {
+  Register(program, u"136", kSaveResetForm, AfterSave::kClose);
+}
+
+void N5Click(Program& program, RegistrationState& reg) { Cancel(program, reg, false); }
+
+void BcancelClick(Program& program, RegistrationState& reg) { Cancel(program, reg, true); }
+
+void N2Click(Program& program, RegistrationState&) { program.form().Close(); }
+
+void EjanClick(Program& program, RegistrationState&) {
+  (program.form().Bjanenter)->SetEnabled(true);
+}
+
+void EjanKeyPress(Program& program, RegistrationState& reg, char16_t& key,
+                  const CommitCommandSteps& steps) {
+  TMainForm& f = program.form();
+  if (key != 13) return;
+  // A shorter code is no ISBN or JAN code yet (a scan still arriving).
+  if (f.Ejan->Text().size() < 10) return;
+  RunLookup(program, reg, steps);
+  OpenCommitCommands(program);
+  f.Bjanenter->SetEnabled(false);
+  f.Bopaccan->SetEnabled(false);
+  NormalCursor(program);
+  // A record too long to store stays where its warning left the focus.
+  if (program.syosi.recordOverflowFlag == 0) f.EbookN->SetFocus();
+}
+
+void EjanExit(Program& program, RegistrationState& reg) {
+  if (program.app.webKensakuMode != 0) return;
+  // A cancel is taking the focus away: the record is being given up.
+  if (reg.cancelPending >= 1) {
+    reg.cancelPending = 0;
+    return;
+  }
+  OpenCommitCommands(program);
+  NormalCursor(program);
+}
+
+void BjanenterClick(Program& program, RegistrationState& reg, const CommitCommandSteps& steps) {
+  TMainForm& f = program.form();
+  RunLookup(program, reg, steps);
+  f.Bjanenter->SetEnabled(false);
+  f.Bopaccan->SetEnabled(false);
+  f.EbookN->SetFocus();
+}
+
+void BopaccanClick(Program& program, RegistrationState& reg) {
+  TMainForm& f = program.form();
+  program.app.recordModified = 1;
+  if (f.CBautokobetuload->Tag() == 1) {
+    if (reg.applyKobetuDefaults) reg.applyKobetuDefaults(program, 2);
+  } else if (f.Bszeisave->Tag() >= 0) {
+    f.UDzei->SetPosition(f.Bszeisave->Tag());
+  }
+  f.Bjanenter->SetEnabled(false);
+  f.Bopaccan->SetEnabled(false);
+  NormalCursor(program);
+  f.EbookN->SetFocus();
+}
+
+void WireCommitCommands(Program& program, RegistrationState& reg) {
+  WireCommitCommands(program, reg, CommitCommandSteps{});
+}
+
+void WireCommitCommands(Program& program, RegistrationState& reg, CommitCommandSteps steps) {
+  TMainForm& f = program.form();
+  Program* p = &program;
+  RegistrationState* r = &reg;
+  auto on = [p, r](Control* c, void (*handler)(Program&, RegistrationState&)) {
+    c->OnClick = [p, r, handler] { handler(*p, *r); };
+  };
+  on(f.N3, N3Click);
+  on(f.N4, N4Click);
+  on(f.N10, N10Click);
+  on(f.N5, N5Click);
+  on(f.N2, N2Click);
+  on(f.Btouroku, BtourokuClick);
+  on(f.Bcancel, BcancelClick);
+  on(f.Ejan, EjanClick);
+  on(f.Bopaccan, BopaccanClick);
+  f.Ejan->OnKeyPress = [p, r, steps](char16_t& key) { EjanKeyPress(*p, *r, key, steps); };
+  f.Ejan->OnExit = [p, r] { EjanExit(*p, *r); };
+  f.Bjanenter->OnClick = [p, r, steps] { BjanenterClick(*p, *r, steps); };
+}
+
+}  // namespace kv

@@ -1,0 +1,299 @@
+#include "registration/touroku_opening.h"
+
+#include <initializer_list>
+#include <string>
+
+#include "controls/controls.h"
+#include "formats/haita_lock.h"
+#include "formats/material_barcode.h"
+#include "formats/operation_log.h"
+#include "formats/touroku_status.h"
+#include "platform/settings.h"
+#include "platform/text.h"
+#include "program/program.h"
+#include "program/registration_state.h"
+#include "registration/price_handlers.h"
+#include "store/fetched_syosi_form.h"
+#include "store/kobetu_parser.h"
+#include "store/store_form.h"
+#include "store/syosi_parser.h"
+
+namespace kv {
+namespace {
+
+void Info(Program& p, std::u16string_view text) {
+  if (MessageBoxes* boxes = p.services().messages) boxes->Info(text);
+}
+
+void EnablePanels(TMainForm& f, bool enabled) {
+  f.Psyosi->SetEnabled(enabled);
+  f.PbaseData->SetEnabled(enabled);
+}
+
+void EmptyAndFocusEznum(TMainForm& f) {
+  f.Eznum->SetText(u"");
+  f.Eznum->SetFocus();
+}
+
+void ShowFirstPages(TMainForm& f) {
+  f.PCbase->SetActivePage(f.TSbasekihon);
+  f.PCkobetu->SetActivePage(f.TSkobetukihon);
+}
+
+// The barcode settings with the terminal's school-number option as the
+// option box shows it now (the librarian may change it at any time).
+BarcodeFormat CurrentBarcodeFormat(Program& p) {
+  BarcodeFormat format = p.barcode;
+  format.schoolOption = p.form().CBschool->ItemIndex();
+  return format;
+}
+
+void LogFailure(Program& p, std::u16string_view message, int n, int result) {
+  p.log.logDetail = IntText(n) + u"/" + IntText(result);
+  WriteLogLine(p.services(), p.log, 9, u"121", u"004", message, p.log.logDetail);
+}
+
+// An opening that stops once the lock is taken gives the lock back: nobody
+// edits the number, and other terminals must not be warned about it.
+void ReleaseRecordLock(Program& p, int n) {
+  AppState& a = p.app;
+  if (p.store.lockLevel >= 3 && a.recordLockHeld > 0) {
+    LockTourokuNumber(p.store, n, p.store.terminalNumber, kHaitaRelease);
+  }
+  a.recordLockHeld = 0;
+}
+
+bool AnyRemarkMarker(const SyosiState& s) {
+  return s.kinkanMarkPos > 0 || s.syosiNasiMarkPos > 0 || s.ndlResearchMarkPos > 0 ||
+         s.opacResearchMarkPos > 0;
+}
+
+// Both stored records of a number in use into the form. False when the
+// bibliographic slot cannot be read: the opening stops there.
+bool LoadRegisteredRecord(Program& p, int n) {
+  TMainForm& f = p.form();
+  AppState& a = p.app;
+
+  // Always the record memo, whatever panel is shown: the reference memo is
+  // only for the reference to another record.
+  const int b = ReadBsyosiRecordToMemo(p.store, n, *f.Mbsyosi);
+  p.log.lastResult = b;
+  if (b < 0) {
+    f.Mbsyosi->SetText(std::u16string(kSyosiErrorMemoText));
+    a.recordModified = 0;
+    EnablePanels(f, false);
+    return false;
+  }
+  if (b == 1) {
+    // The parser fills only the fields the record has: whatever the form
+    // held (a kept record, hand-over data) must not mix into this one.
+    ClearSyosiRecordControls(f);
+    const ProgramSettings* settings = p.services().settings;
+    LoadSyosiRecordToForm(f, p.syosi, p.lookup.fetchedSyosi,
+                          settings != nullptr ? settings->creatorPages : ServiceHost{});
+    if (AnyRemarkMarker(p.syosi) && !f.Eisbn->Text().empty()) {
+      f.Ejan->SetText(f.Eisbn->Text());
+    }
+
+    const int h = ReadLsyosiRecordToMemo(p.store, n, *f.Mlsyosi);
+    p.log.lastResult = h;
+    if (h == 1) {
+      LoadKobetuRecordToForm(f, p.storeState.kobetu, a.webDisplayLevel, a.zyosekiMode,
+                             p.priceRates);
+      a.recordModified = 1;
+    } else {
+      a.recordModified = 0;
+      Info(p, kKobetuMissingMessage);
+      LogFailure(p, u"個別館書誌データ不在！", n, h);
+    }
+    // A stored record without a book mark takes it from the author.
+    if (f.Etosyo->Text().empty()) SetTosyoKigouFromAuthor(p);
+  }
+  // b == 0: no bibliographic block file; the number opens with nothing loaded.
+  if (f.CBchuwagaki->Checked()) Info(p, kOverwriteNoticeMessage);
+  p.lookup.existingRecordFlag = 1;
+  return true;
+}
+
+void SetEditingControls(Program& p) {
+  TMainForm& f = p.form();
+  const AppState& a = p.app;
+  for (Control* c : std::initializer_list<Control*>{f.Bzup, f.Bzdown, f.Eznum, f.Bznumenter}) {
+    c->SetEnabled(false);
+  }
+  EnablePanels(f, true);
+  if (f.Popac->Visible()) {
+    f.Bopaccan->SetEnabled(true);
+    f.Ejan->SetEnabled(true);
+    f.Bjanenter->SetEnabled(true);
+    // The commit commands follow when the lookup field is left.
+    f.Ejan->SetFocus();
+  } else {
+    f.EbookN->SetFocus();
+    const bool ordinary = !InWorkMode(a);
+    for (Control* c : std::initializer_list<Control*>{f.N3, f.N4, f.N10, f.N30, f.Btouroku}) {
+      c->SetEnabled(ordinary);
+    }
+    f.Bwebtouroku->SetEnabled(true);
+  }
+  f.Bcancel->SetEnabled(true);
+  f.N5->SetEnabled(true);
+  if (a.webKensakuMode == 1) {
+    f.Bwktouroku->SetEnabled(true);
+    f.Bwktouroku->SetFocus();
+  }
+  // The correction mode of caller code "si" registers through this button.
+  if (a.callerSubMode == 2) {
+    f.Bhatsave->SetEnabled(true);
+    f.Bhatsave->SetFocus();
+  }
+}
+
+// The opening; EXPECTED is the number ▲ or ▼ found (0 for a scanned or
+// typed text). A found number that the conversion reads as another one
+// (the last-five-digits option turns 100001 into 1) is not opened.
+void OpenTourokuNumber(Program& p, RegistrationState& reg, int expected) {
+  TMainForm& f = p.form();
+  AppState& a = p.app;
+
+  if (f.Eznum->Text().empty()) {
+    f.Eznum->SetFocus();
+    return;
+  }
+  if (reg.cancelPending >= 1) {
+    reg.cancelPending = 0;
+    return;
+  }
+  const BarcodeFormat format = CurrentBarcodeFormat(p);
+  if (expected != 0 &&
+      DecodeMaterialBarcode(f.Eznum->Text(), format).accession != expected) {
+    f.Eznum->SetFocus();
+    return;
+  }
+
+  ResetFetchedSyosi(f, p.lookup, p.syosi, p.storeState, p.bunrui);
+  EnablePanels(f, true);
+
+  if (f.CBautokobetuload->Tag() == 1) {
+    if (reg.applyKobetuDefaults) reg.applyKobetuDefaults(p, 2);
+  } else if (f.Bszeisave->Tag() >= 0) {
+    f.UDzei->SetPosition(f.Bszeisave->Tag());
+  }
+
+  ShowFirstPages(f);
+  a.zyosekiMode = 0;
+  PutZyosekiState(*f.CBzyoseki, a.zyosekiMode);
+
+  const DecodedBarcode decoded = DecodeMaterialBarcode(f.Eznum->Text(), format);
+  reg.scanSchoolNumber = decoded.scanSchoolNumber;
+  const int n = decoded.accession;
+  a.tourokuNumber = n;
+  if (n == 0) {
+    if (!decoded.message.empty()) Info(p, decoded.message);
+    Info(p, kBarcodeFormatMessage);
+    EmptyAndFocusEznum(f);
+    return;
+  }
+  if (OtherSchoolRefused(format, decoded)) {
+    reg.scanSchoolNumber = 0;
+    // Never opened: a save at close must not write another school's number.
+    a.tourokuNumber = 0;
+    Info(p, kOtherSchoolItemMessage);
+    EmptyAndFocusEznum(f);
+    EnablePanels(f, false);
+    return;
+  }
+
+  f.Lznum->SetCaption(IntText(n));
+  a.indexAccessionText = IntText(n);
+  a.tourokuNumberText = AccessionText(n);
+  f.Eznum->SetText(a.tourokuNumberText);
+  reg.lastTourokuNumber = n;
+
+  // TakeTourokuNumberLock asks the take-over question itself; 0 is the
+  // librarian's No.
+  a.recordLockHeld = TakeTourokuNumberLock(p.store, n);
+  if (a.recordLockHeld == 0) {
+    a.tourokuNumber = 0;
+    EmptyAndFocusEznum(f);
+    return;
+  }
+
+  TourokuStatusTargets targets{a.zyosekiMode, a.webDisplayLevel};
+  const int r = ReadTourokuStatusToForm(p.store, p.storeState, f, n, targets);
+  p.log.lastResult = r;
+  if (r < 0) {
+    a.recordModified = 0;
+    Info(p, kTourokuStatusErrorMessage);
+    EnablePanels(f, false);
+    LogFailure(p, u"書誌登録管理ファイル参照失敗！", n, r);
+    ReleaseRecordLock(p, n);
+    return;
+  }
+  if (r == 1 && !LoadRegisteredRecord(p, n)) {
+    ReleaseRecordLock(p, n);
+    return;
+  }
+  SetEditingControls(p);
+}
+
+// ▲ and ▼ after the search: FOUND is the result of FindFreeTourokuNumber.
+void OpenFoundNumber(Program& p, RegistrationState& reg, int found) {
+  TMainForm& f = p.form();
+  if (found < 1) {
+    f.Eznum->SetFocus();
+    return;
+  }
+  f.Eznum->SetText(IntText(found));
+  reg.lastTourokuNumber = found;
+  OpenTourokuNumber(p, reg, found);
+}
+
+}  // namespace
+
+void EnterTourokuNumber(Program& program, RegistrationState& reg) {
+  OpenTourokuNumber(program, reg, 0);
+}
+
+void EznumKeyPress(Program& program, RegistrationState& reg, char16_t& key) {
+  if (key != u'\r') return;
+  // Enter is no text of the field.
+  key = 0;
+  EnterTourokuNumber(program, reg);
+}
+
+void EznumEnter(RegistrationState& reg) { reg.cancelPending = 0; }
+
+void BznumenterClick(Program& program, RegistrationState& reg) {
+  EnterTourokuNumber(program, reg);
+}
+
+void BzupClick(Program& program, RegistrationState& reg) {
+  ShowFirstPages(program.form());
+  OpenFoundNumber(program, reg,
+                  FindFreeTourokuNumber(program.store, reg.lastTourokuNumber + 1, 0));
+}
+
+void BzdownClick(Program& program, RegistrationState& reg) {
+  TMainForm& f = program.form();
+  if (reg.lastTourokuNumber <= 1) {
+    f.Eznum->SetFocus();
+    return;
+  }
+  ShowFirstPages(f);
+  OpenFoundNumber(program, reg,
+                  FindFreeTourokuNumber(program.store, reg.lastTourokuNumber - 1, 1));
+}
+
+void WireTourokuOpening(Program& program, RegistrationState& reg) {
+  TMainForm& f = program.form();
+  Program* p = &program;
+  RegistrationState* r = &reg;
+  f.Eznum->OnKeyPress = [p, r](char16_t& key) { EznumKeyPress(*p, *r, key); };
+  f.Eznum->OnEnter = [r] { EznumEnter(*r); };
+  f.Bznumenter->OnClick = [p, r] { BznumenterClick(*p, *r); };
+  f.Bzup->OnClick = [p, r] { BzupClick(*p, *r); };
+  f.Bzdown->OnClick = [p, r] { BzdownClick(*p, *r); };
+}
+
+}  // namespace kv

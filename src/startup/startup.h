@@ -1,0 +1,100 @@
+#pragma once
+// The program's life from the creation of its one form to the close of its
+// window: FormCreate reads the command line, the drive list, the settings,
+// code lists, counters and registers in a fixed order; FormActivate (once)
+// ends a start-up that failed, opens the accession number of the command
+// line and sets up the panel of the work mode; FormCloseQuery offers to
+// save a modified record, puts away the lock, the queues and the layout,
+// and starts the program to return to.
+//
+// The window (or the headless driver) calls them: FormCreate once the
+// program is made, FormActivate from the form's OnActivate and
+// FormCloseQuery from its OnCloseQuery (InstallFormHandlers wires both).
+// When the window is closed after FormCreate or FormActivate, the program
+// has ended: the window is not shown (again) and the process exits with
+// app.exitCode. An overlay launch that succeeds ends the process inside
+// these calls, as the launcher does.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "program/startup_steps.h"
+#include "startup/program_hooks.h"
+
+namespace kv {
+
+class Program;
+
+// Command-line arguments 2 of the work modes (compared exactly).
+inline constexpr std::u16string_view kHatModeArg = u"ha";
+inline constexpr std::u16string_view kWebKensakuModeArg = u"we";
+inline constexpr std::u16string_view kKasiModeArg = u"ti";
+
+// The hand-over files of the work modes, on the terminal's local drive.
+inline constexpr std::u16string_view kHatHandoverFile = u"C:\\KV41TMP\\zthatkari.txt";
+inline constexpr std::u16string_view kWebKensakuHandoverFile = u"C:\\KV41TMP\\webkensaku1.txt";
+inline constexpr std::u16string_view kKasiHandoverFile = u"C:\\KV41TMP\\貸出一覧修正.txt";
+
+// Messages.
+inline constexpr std::u16string_view kWrongProgramNumberMessage =
+    u"このメニューを単独で起動することはできません！";
+inline constexpr std::u16string_view kUpdateOfferMessage =
+    u"このメニューは最新版ではありません。\nWebからダウンロードしますか?";
+inline constexpr std::u16string_view kUpdateCaption = u"更新の確認";
+inline constexpr std::u16string_view kUpdateRunningMessage =
+    u"実行中のメニューを更新する事はできません。\nこのメッセージボックスを閉じると、"
+    u"実行中のメニューを終了し、メニュー更新プログラムが実行されます。";
+inline constexpr std::u16string_view kCannotCorrectMessage = u"書誌データを修正できません！";
+inline constexpr std::u16string_view kNoHatLineMessage =
+    u"発注仮データが取得できない為処理を中止します！";
+inline constexpr std::u16string_view kHatIncompleteMessage =
+    u"発注帳簿からのデータは完全ではありません。\n"
+    u"この資料の登録番号を指定した後で、OPACを再検索して下さい。";
+inline constexpr std::u16string_view kWebKensakuOriginText = u"このデータはWEB検索からの登録です。";
+inline constexpr std::u16string_view kFtpUnreachableText = u"FTPサーバーに接続できませんでした。";
+inline constexpr std::u16string_view kSaveAtCloseQuestion = u"現在のデータを登録しますか?";
+inline constexpr std::u16string_view kSaveAtCloseCaption = u"登録の確認";
+
+// What FormCreate left.
+// The routines of the later subsystems in the step tables of the program
+// (the start-up, activation and close steps and the save's steps), as the
+// running program uses them. Whoever makes a program that runs the
+// start-up calls this first; a test may then replace any step.
+StartupSteps DefaultStartupSteps();
+void InstallProgramSteps(Program& program);
+
+enum class StartupOutcome {
+  kReady,    // every step ran
+  kStopped,  // an early stop (driveError 9 or a startupError): activation ends the program
+  kEnded,    // the program has ended (wrong program number, update accepted)
+};
+
+// The start-up. ARGS are the arguments after the program's path.
+StartupOutcome FormCreate(Program& program, const std::vector<std::u16string>& args);
+
+// The activation; only the first call does anything. False when it closed
+// the window (the program ends).
+bool FormActivate(Program& program);
+
+// The close query: true grants the close. False only when the user
+// declined a confirmation of the save offered at close; nothing else of
+// the close has run then.
+bool FormCloseQuery(Program& program);
+
+// Points the form's OnActivate and OnCloseQuery at the two routines above.
+void InstallFormHandlers(Program& program);
+
+// The three routines as the headless driver runs them.
+ProgramHooks SpineHooks();
+
+
+// The origin text that Lkensaku shows for a caller code of the correction
+// mode, and the callerSubMode the code gives (0 and no text for another
+// code).
+struct CallerCode {
+  int callerSubMode = 0;
+  std::u16string_view originText;
+};
+CallerCode CallerCodeOf(std::u16string_view code);
+
+}  // namespace kv
