@@ -15,7 +15,7 @@ namespace kv {
 namespace {
 
 constexpr size_t kRecordBytes = TourokuStatusRecord::kBytes;
-constexpr size_t kStatusByte = 28;
+constexpr size_t kStatusByte = kTourokuStatusCodeByte;
 
 int64_t RecordOffset(int accession) {
   return static_cast<int64_t>(IndexInBlock(accession)) * static_cast<int64_t>(kRecordBytes);

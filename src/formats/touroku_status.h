@@ -20,6 +20,9 @@
 
 namespace kv {
 
+// The byte of the status record that holds its TourokuStatusCode.
+inline constexpr size_t kTourokuStatusCodeByte = 28;
+
 struct StoreState;
 
 // 0 free, 1 registered, 2 withdrawn, 3 missing; 4 (written by other programs
@@ -48,7 +51,7 @@ struct TourokuStatusRecord {
   int16_t hukuGroupNumber = 0;   // 24
   uint8_t hukuCopyNumber = 0;    // 26
   uint8_t siryouCode = 0;        // 27
-  uint8_t statusCode = 0;        // 28: TourokuStatusCode
+  uint8_t statusCode = 0;        // 28: TourokuStatusCode (kTourokuStatusCodeByte)
   uint8_t provisionalFlags = 0;  // 29: 100 no date + 10 no expense item + 1 no class
   uint8_t bunruiDigit = 10;      // 30: main class 0-9, 10 none
   uint8_t bunruiPrefixKind = 0;  // 31

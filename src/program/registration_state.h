@@ -20,6 +20,11 @@ struct RegistrationState {
   // The school the last scanned item belongs to: 0 after a failed
   // conversion or a refused other school's item.
   int scanSchoolNumber = 0;
+  // An accession number is open for editing: set when the opening of a
+  // number succeeded, cleared when the order receipt puts the next order
+  // line on the form and when a cancel resets the form. The order receipt's
+  // register button saves only while it is set.
+  int numberOpen = 0;
 
   // ApplyKobetuDefaults(MODE) of the individual-library defaults, which the
   // opening of a number calls in mode 2 when the auto-load flag is set.

@@ -11,12 +11,9 @@
 //              loadCompoundWordDictionary, loadDeleteWordDictionary,
 //              updateKidouMenuList, loadWindowLayout; applyKobetuDefaults
 //              calls the registration's hook, itself still empty
-//   activation activateWindowLayout, fillFormFromHatLine, loadNextKasiItem,
-//              testWebsyozouFtp
+//   activation activateWindowLayout, testWebsyozouFtp
 //   close      writeTienIndexKeys, flushWebsyozouQueue, saveWebsyozouPendingList,
 //              closeWebsyozouHandles, saveWindowLayout
-// resetFormAndApplyHandover resets the form but applies no hand-over yet
-// (the web-search program's file is not read).
 #include <functional>
 
 namespace kv {

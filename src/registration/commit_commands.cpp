@@ -39,15 +39,6 @@ void Reset(Program& p, int mode) {
                  EntryFormFlags{p.app.recordModified, p.app.zyosekiMode}, mode);
 }
 
-// The per-record lock of the open number, when this terminal holds one.
-void ReleaseRecordLock(Program& p) {
-  AppState& a = p.app;
-  if (p.store.lockLevel >= 3 && a.recordLockHeld > 0) {
-    a.recordLockHeld =
-        LockTourokuNumber(p.store, a.tourokuNumber, p.store.terminalNumber, kHaitaRelease);
-  }
-}
-
 // How a register command leaves the form after its save.
 enum class AfterSave { kReset, kKeepSyosi, kClose };
 
@@ -113,28 +104,24 @@ void RemoveRunningProgramsLine(Program& p) {
   if (p.steps.updateKidouMenuList) p.log.lastResult = p.steps.updateKidouMenuList(p, 0);
 }
 
-// The order list is used up: back to the order book. The program ends here
-// whether or not the launch succeeds; its close steps would only repeat
-// what has been done and start the order book a second time.
-void ReturnToOrderBook(Program& p, bool fromButton) {
-  p.app.recordModified = 0;
-  if (fromButton) {
-    RemoveRunningProgramsLine(p);
-    Log(p, 0, u"144", u"003", u"メニュー終了", kNoDetail);
-    HandOverBeforeLaunch(p);
-    Log(p, 0, u"145", u"004", u"Kuravelメニューコール", kOrderBookCallDetail);
-  } else {
-    Log(p, 0, u"141", u"003", u"メニュー終了", kNoDetail);
-    HandOverBeforeLaunch(p);
-    RemoveRunningProgramsLine(p);
-    Log(p, 0, u"142", u"004", u"Kuravelメニューコール", kOrderBookCallDetail);
-  }
+void LaunchOrderBook(Program& p) {
   if (Launcher* launcher = p.services().launcher) {
     const std::u16string program = p.drives.systemDrive + u"\\KV41\\Bin\\" +
                                    std::u16string(kOrderBookFile);
     launcher->Overlay(program, SplitLaunchArgs(kOrderBookArgs));
   }
   EndProgramWithoutClose(p);
+}
+
+// The cancel button's return to the order book: the running-programs line
+// goes first.
+void ReturnToOrderBookFromButton(Program& p) {
+  p.app.recordModified = 0;
+  RemoveRunningProgramsLine(p);
+  Log(p, 0, u"144", u"003", u"メニュー終了", kNoDetail);
+  HandOverBeforeLaunch(p);
+  Log(p, 0, u"145", u"004", u"Kuravelメニューコール", kOrderBookCallDetail);
+  LaunchOrderBook(p);
 }
 
 void Cancel(Program& p, RegistrationState& reg, bool fromButton) {
@@ -153,12 +140,17 @@ void Cancel(Program& p, RegistrationState& reg, bool fromButton) {
   f.BsaiOK->SetTag(-1);
   ReleaseRecordLock(p);
   Reset(p, kResetAll);
+  reg.numberOpen = 0;
 
   if (a.hatMode != 0) {
     const int r = p.steps.fillFormFromHatLine ? p.steps.fillFormFromHatLine(p) : -1;
     p.log.lastResult = r;
     if (r < 0) {
-      ReturnToOrderBook(p, fromButton);
+      if (fromButton) {
+        ReturnToOrderBookFromButton(p);
+      } else {
+        ReturnToOrderBook(p, u"141", u"142");
+      }
       return;
     }
     for (Control* c : std::initializer_list<Control*>{f.Bzup, f.Bzdown, f.Bznumenter, f.Eznum}) {
@@ -183,6 +175,24 @@ void RunLookup(Program& p, RegistrationState& reg, const CommitCommandSteps& ste
 }
 
 }  // namespace
+
+void ReleaseRecordLock(Program& program) {
+  AppState& a = program.app;
+  if (program.store.lockLevel >= 3 && a.recordLockHeld > 0) {
+    a.recordLockHeld = LockTourokuNumber(program.store, a.tourokuNumber,
+                                         program.store.terminalNumber, kHaitaRelease);
+  }
+}
+
+void ReturnToOrderBook(Program& program, std::u16string_view endSite,
+                       std::u16string_view callSite) {
+  program.app.recordModified = 0;
+  Log(program, 0, endSite, u"003", u"メニュー終了", kNoDetail);
+  HandOverBeforeLaunch(program);
+  RemoveRunningProgramsLine(program);
+  Log(program, 0, callSite, u"004", u"Kuravelメニューコール", kOrderBookCallDetail);
+  LaunchOrderBook(program);
+}
 
 void SetCommitCommandsByMode(Program& program) {
   TMainForm& f = program.form();

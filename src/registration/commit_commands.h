@@ -64,6 +64,19 @@ void BopaccanClick(Program& program, RegistrationState& reg);
 // The commit commands by mode: N3, N4, N10, N30, N5, WEB2, N9, N2 and
 // Btouroku off in a work mode (order receipt, web-search hand-over, loan
 // list, correction for a caller), on otherwise.
+// Releases the per-record lock of the open number when this terminal holds
+// one (from lock level 3).
+void ReleaseRecordLock(Program& program);
+
+// The order list is used up: back to the order book. Logs "メニュー終了" at
+// END_SITE, carries out the hand-over before a launch, removes the
+// running-programs line, logs the call at CALL_SITE and starts the order
+// book in overlay mode. The program ends here whether or not the launch
+// succeeds; its close steps would only repeat what has been done and start
+// the order book a second time.
+void ReturnToOrderBook(Program& program, std::u16string_view endSite,
+                       std::u16string_view callSite);
+
 void SetCommitCommandsByMode(Program& program);
 // Waiting for a number: Eznum and its buttons on, Eznum focused; the entry
 // panels, the lookup field and its buttons and every commit command off.

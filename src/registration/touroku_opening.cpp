@@ -235,6 +235,7 @@ void OpenTourokuNumber(Program& p, RegistrationState& reg, int expected) {
     return;
   }
   SetEditingControls(p);
+  reg.numberOpen = 1;
 }
 
 // ▲ and ▼ after the search: FOUND is the result of FindFreeTourokuNumber.

@@ -386,6 +386,7 @@ StartupOutcome FormCreate(Program& p, const std::vector<std::u16string>& args) {
   // register and cancel commands and the lookup field.
   WireTourokuOpening(p, p.registration);
   WireCommitCommands(p, p.registration);
+  WireWorkModes(p, p.registration);
   // The price and tax fields, the saved tax rate and the author mark.
   WirePriceHandlers(p);
 
@@ -722,13 +723,6 @@ ProgramHooks SpineHooks() {
 
 StartupSteps DefaultStartupSteps() {
   StartupSteps steps;
-  steps.resetFormAndApplyHandover = [](Program& p) {
-    // The web-search program's hand-over itself is not read yet: the form is
-    // reset and nothing is filled in.
-    return ResetFormAndApplyHandover(p.form(), p.storeState.kobetu,
-                                     EntryFormFlags{p.app.recordModified, p.app.zyosekiMode},
-                                     {}, p.log.lastResult);
-  };
   // The individual-library defaults have one hook, the registration's
   // (mode 2 when a number is opened); the start-up applies them in mode 0.
   steps.applyKobetuDefaults = [](Program& p) {
@@ -745,6 +739,7 @@ StartupSteps DefaultStartupSteps() {
 void InstallProgramSteps(Program& program) {
   program.steps = DefaultStartupSteps();
   program.saveSteps = SaveSteps{};
+  InstallWorkModeSteps(program);
 }
 
 }  // namespace kv

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "program/startup_steps.h"
+#include "registration/work_modes.h"
 #include "startup/program_hooks.h"
 
 namespace kv {
@@ -44,7 +45,6 @@ inline constexpr std::u16string_view kUpdateCaption = u"更新の確認";
 inline constexpr std::u16string_view kUpdateRunningMessage =
     u"実行中のメニューを更新する事はできません。\nこのメッセージボックスを閉じると、"
     u"実行中のメニューを終了し、メニュー更新プログラムが実行されます。";
-inline constexpr std::u16string_view kCannotCorrectMessage = u"書誌データを修正できません！";
 inline constexpr std::u16string_view kNoHatLineMessage =
     u"発注仮データが取得できない為処理を中止します！";
 inline constexpr std::u16string_view kHatIncompleteMessage =
@@ -52,8 +52,6 @@ inline constexpr std::u16string_view kHatIncompleteMessage =
     u"この資料の登録番号を指定した後で、OPACを再検索して下さい。";
 inline constexpr std::u16string_view kWebKensakuOriginText = u"このデータはWEB検索からの登録です。";
 inline constexpr std::u16string_view kFtpUnreachableText = u"FTPサーバーに接続できませんでした。";
-inline constexpr std::u16string_view kSaveAtCloseQuestion = u"現在のデータを登録しますか?";
-inline constexpr std::u16string_view kSaveAtCloseCaption = u"登録の確認";
 
 // What FormCreate left.
 // The routines of the later subsystems in the step tables of the program

@@ -1,0 +1,423 @@
+#include "registration/work_modes.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "controls/controls.h"
+#include "environment/settings_lines.h"
+#include "formats/hat_ukeire.h"
+#include "formats/operation_log.h"
+#include "formats/touroku_status.h"
+#include "platform/file_errors.h"
+#include "platform/settings.h"
+#include "platform/text.h"
+#include "program/program.h"
+#include "program/registration_state.h"
+#include "registration/commit_commands.h"
+#include "registration/price_handlers.h"
+#include "store/entry_form_reset.h"
+#include "store/fetched_syosi_form.h"
+#include "store/kobetu_parser.h"
+#include "store/save_transaction.h"
+#include "store/store_form.h"
+#include "store/syosi_parser.h"
+
+namespace kv {
+namespace {
+
+constexpr std::u16string_view kNoDetail = u"－";
+// A hand-over line that stands for a missing value.
+constexpr std::u16string_view kNoData = u"nodata";
+// The web-search hand-over's last line that is read, and how many lines it
+// needs at the least.
+constexpr int kWebDataLastLine = 35;
+constexpr int kWebDataMinLines = 29;
+
+void NormalCursor(Program& p) { p.application().SetCursor(CursorShape::kNormal); }
+
+void Log(Program& p, int level, std::u16string_view site, std::u16string_view event,
+         std::u16string_view message, std::u16string_view detail) {
+  WriteLogLine(p.services(), p.log, level, site, event, message, detail);
+}
+
+void Info(Program& p, std::u16string_view text) {
+  if (MessageBoxes* boxes = p.services().messages) boxes->Info(text);
+}
+
+bool Confirm(Program& p, std::u16string_view text, std::u16string_view caption) {
+  MessageBoxes* boxes = p.services().messages;
+  return boxes != nullptr && boxes->Confirm(text, caption);
+}
+
+void Reset(Program& p, int mode) {
+  ResetEntryForm(p.form(), p.storeState.kobetu,
+                 EntryFormFlags{p.app.recordModified, p.app.zyosekiMode}, mode);
+}
+
+// A save of the open number by a work-mode button: -9 (a declined
+// confirmation) stops the button at once, -2 (the bibliographic slot was not
+// written; its message has been shown and the typed record stays on the
+// form) with the normal cursor. Any other result goes on.
+bool SaveStops(Program& p, int result) {
+  if (result == kSaveSlotFailed) NormalCursor(p);
+  return result == kSaveDeclined || result == kSaveSlotFailed;
+}
+
+void LogSaveFailure(Program& p, std::u16string_view site) {
+  p.log.logDetail = IntText(p.app.tourokuNumber);
+  Log(p, 9, site, u"814", u"基本書誌不在", p.log.logDetail);
+}
+
+// A combo's item by the code of an order line: the item index is the code;
+// a code with no such item leaves the combo without a selection.
+void SelectItemByCode(ComboBox& combo, std::u16string_view field) {
+  const int64_t code = LeadingInt(field);
+  const int count = combo.Items().Count();
+  combo.SetItemIndex(code >= 0 && code < count ? static_cast<int>(code) : -1);
+}
+
+// ---- Order receipt ----
+
+// Steps 4 to 7 of the order panel's register and skip buttons.
+void MoveToNextOrderLine(Program& p, RegistrationState& reg, std::u16string_view endSite,
+                         std::u16string_view callSite) {
+  TMainForm& f = p.form();
+  NormalCursor(p);
+  if (f.LBhatkari->Items().Count() == 0) {
+    f.Close();
+    return;
+  }
+  Reset(p, kResetAll);
+  p.log.lastResult = FillFormFromHatLine(p, reg, 1);
+  if (p.log.lastResult < 0) {
+    ReturnToOrderBook(p, endSite, callSite);
+    return;
+  }
+  f.Lhatdatacount->SetCaption(IntText(f.LBhatkari->Items().Count()));
+  Info(p, kHatNextItemMessage);
+  f.Ejan->SetEnabled(false);
+  f.Bjanenter->SetEnabled(false);
+  for (Control* c : std::initializer_list<Control*>{f.Bzup, f.Bzdown, f.Bznumenter, f.Eznum}) {
+    c->SetEnabled(true);
+  }
+  f.Eznum->SetFocus();
+}
+
+// ---- Loan-list correction ----
+
+// The buttons' steps after the save: the form cleared for the next item,
+// which comes only from the list.
+void ClearForNextKasiItem(Program& p) {
+  TMainForm& f = p.form();
+  ReleaseRecordLock(p);
+  Reset(p, kResetAll);
+  f.Ejan->SetEnabled(true);
+  f.Bjanenter->SetEnabled(true);
+  for (Control* c : std::initializer_list<Control*>{f.Bzup, f.Bzdown, f.Bznumenter, f.Eznum}) {
+    c->SetEnabled(false);
+  }
+}
+
+void OpenNextKasiItemOrClose(Program& p) {
+  p.log.lastResult = LoadNextKasiItem(p);
+  if (p.log.lastResult == -9) p.form().Close();
+}
+
+// What the end buttons of the panels do before they close the window.
+void GiveUpRecord(Program& p) {
+  p.app.recordModified = 0;
+  p.form().BsaiOK->SetTag(-1);
+}
+
+// The end buttons of the order and web-search panels: a changed record is
+// given up only after the librarian confirmed it; the close steps then run.
+void EndWithoutSaving(Program& p, RegistrationState& reg) {
+  NormalCursor(p);
+  reg.cancelPending = 1;
+  if (p.app.recordModified != 0 && !Confirm(p, kCancelQuestion, kCancelCaption)) return;
+  GiveUpRecord(p);
+  p.form().Close();
+}
+
+}  // namespace
+
+int FillFormFromHatLine(Program& program, RegistrationState& reg, int drop) {
+  TMainForm& f = program.form();
+  ItemList& lines = f.LBhatkari->Items();
+  reg.numberOpen = 0;
+  if (drop == 1 && lines.Count() > 0) lines.Delete(0);
+  if (lines.Count() == 0) return -1;
+  const std::vector<std::u16string> fields = SplitIntoSplter(f, lines.Get(0));
+  if (fields.size() < static_cast<size_t>(kHatLineFields)) return -2;
+
+  f.Lhatnum->SetCaption(fields[0]);
+  f.Ejan->SetText(fields[1]);
+  f.Eisbn->SetText(fields[1]);
+  SelectItemByCode(*f.CBmise, fields[2]);
+  f.EbookN->SetText(fields[3]);
+  f.EsrN->SetText(fields[4]);
+  f.EwriterN->SetText(fields[5]);
+  f.EpubN->SetText(fields[6]);
+  f.EpubY->SetText(fields[7]);
+  f.Eteika->SetText(fields[8]);
+  RecalcPrices(program);
+  SelectItemByCode(*f.CBhimoku, fields[9]);
+  SelectItemByCode(*f.CBsiryou, fields[10]);
+  f.Ebunrui->SetText(fields[11]);
+  f.Ebunrui2->SetText(fields[11]);
+  f.Ezenkoku->SetText(fields[12]);
+  f.Lhatdate->SetCaption(fields[13]);
+  f.Lukedate->SetCaption(fields[14]);
+  return 0;
+}
+
+int AppendHatUkeireLine(Program& program) {
+  TMainForm& f = program.form();
+  const std::u16string line = HatUkeireLine(HatUkeireValues{
+      f.Lhatnum->Caption(), f.Lhatdate->Caption(), f.Eukey->Text(), f.CBmise->Text(),
+      f.CBhimoku->Text(), f.CBsiryou->Text()});
+  f.LBhatukeire->Items().Clear();
+  f.LBhatukeire->Items().Add(line);
+  const std::u16string path = program.drives.dataDrive + std::u16string(kHatUkeireFile);
+  Files* files = program.services().files;
+  const FileStatus status =
+      files != nullptr ? AppendLineInPlace(*files, path, line) : FileStatus::kError;
+  if (status == FileStatus::kOk) return 0;
+  // The acceptance is not recorded: the order book would show the item as
+  // still on order, so the librarian must know.
+  if (MessageBoxes* boxes = program.services().messages) {
+    boxes->Show(MsgKind::kError, FileOpenErrorText(path));
+  }
+  program.log.logDetail = line;
+  Log(program, 9, u"970", u"964", u"受入データ記録失敗", program.log.logDetail);
+  return -1;
+}
+
+void BhatsaveClick(Program& program, RegistrationState& reg) {
+  TMainForm& f = program.form();
+  AppState& a = program.app;
+  // Right after activation or after an item was handled no number is open:
+  // there is nothing to register, only a number to scan.
+  if (reg.numberOpen == 0) {
+    f.Eznum->SetFocus();
+    return;
+  }
+  program.log.logDetail = IntText(a.tourokuNumber);
+  const int r = SaveTourokuRecord(program, a.tourokuNumber, kSaveKeepForm);
+  program.log.lastResult = r;
+  if (SaveStops(program, r)) return;
+  ReleaseRecordLock(program);
+  if (r != 0) {
+    LogSaveFailure(program, u"162");
+  } else {
+    AppendHatUkeireLine(program);
+  }
+  MoveToNextOrderLine(program, reg, u"163", u"164");
+}
+
+void BhatcanClick(Program& program, RegistrationState& reg) {
+  ReleaseRecordLock(program);
+  MoveToNextOrderLine(program, reg, u"165", u"166");
+}
+
+void BhatcloseClick(Program& program, RegistrationState& reg) { EndWithoutSaving(program, reg); }
+
+int ApplyWebSearchHandover(TMainForm& f) {
+  const ItemList& lines = f.LBwebdata->Items();
+  if (lines.Count() < kWebDataMinLines) return -1;
+  Control* const fields[] = {
+      f.EbookN,    f.Ebook2N,   f.EbookY,    f.Ebook2Y,   f.EwriterN, f.Ewriter2N,
+      f.Ewriter3N, f.Ewriter4N, f.EwriterY,  f.Ewriter2Y, f.Ewriter3Y, f.Ewriter4Y,
+      f.EsrN,      f.EsrY,      nullptr,     nullptr,     f.EkenmeiN, f.EkenmeiY,
+      f.EpubN,     f.EpubY,     f.Epage,     f.Esize,     f.Ehanb,    f.Egensyo,
+      f.Eteika,    f.Ebunrui,   f.Ekanzi,    f.Eisbn,     f.Ljan,     f.Ezenkoku,
+      f.EsyosiID,  f.Mnaiyou,   f.Msyuuroku, f.Mmokuzi,   f.Mtyuuki,  f.Msankou,
+  };
+  static_assert(std::size(fields) == kWebDataLastLine + 1);
+  // Lines 14 and 15 are the two parts of the related works.
+  std::u16string kanren;
+  const int last = std::min(lines.Count() - 1, kWebDataLastLine);
+  for (int i = 0; i <= last; ++i) {
+    const std::u16string& value = lines.Get(i);
+    if (value == kNoData) continue;
+    if (i == 14) {
+      kanren = value;
+    } else if (i == 15) {
+      kanren = kanren.empty() ? value : kanren + u"//" + value;
+    } else {
+      fields[i]->SetText(value);
+    }
+  }
+  if (!kanren.empty()) f.Ekanren->SetText(kanren);
+  return 0;
+}
+
+void BwktourokuClick(Program& program, RegistrationState&) {
+  AppState& a = program.app;
+  program.log.logDetail = IntText(a.tourokuNumber);
+  const int r = SaveTourokuRecord(program, a.tourokuNumber, kSaveKeepForm);
+  program.log.lastResult = r;
+  if (SaveStops(program, r)) return;
+  ReleaseRecordLock(program);
+  if (r < 0) LogSaveFailure(program, u"156");
+  NormalCursor(program);
+  // The hand-over is given up only with the record saved: a failed save has
+  // reset the form, and the file is then all that is left of the data.
+  Files* files = program.services().files;
+  if (r == 0 && files != nullptr && files->Exists(kWebKensakuHandoverPath)) {
+    files->Delete(kWebKensakuHandoverPath);
+  }
+  program.form().Close();
+}
+
+void Button3Click(Program& program, RegistrationState& reg) { EndWithoutSaving(program, reg); }
+
+int LoadNextKasiItem(Program& program) {
+  TMainForm& f = program.form();
+  AppState& a = program.app;
+  ItemList& list = f.LBkasidata->Items();
+  // Whatever ends this item leaves no number open: the panel's buttons save
+  // and release only an item that was opened.
+  a.tourokuNumber = 0;
+  if (list.Count() == 0) return -9;
+  const int n = LeadingIntInRange(list.Get(0), 0, INT32_MAX, 0);
+  list.Delete(0);
+  if (n < 1) return -1;
+
+  // What the previous item left in the working values must not leak into
+  // this one.
+  ResetFetchedSyosi(f, program.lookup, program.syosi, program.storeState, program.bunrui);
+  TourokuStatusTargets targets{a.zyosekiMode, a.webDisplayLevel};
+  int r = ReadTourokuStatusToForm(program.store, program.storeState, f, n, targets);
+  program.log.lastResult = r;
+  if (r < 0) return -2;
+  // The reader tells only "in use": the status byte tells registered from
+  // withdrawn, missing and the value 4 that other programs write.
+  const int status = program.storeState.tourokuStatusBuffer[kTourokuStatusCodeByte];
+  if (status == 0) {
+    Info(program, kKasiUnregisteredMessage);
+    return -3;
+  }
+  if (status != 1) return -2;
+
+  bool failed = false;
+  r = ReadBsyosiRecordToMemo(program.store, n, *f.Mbsyosi);
+  program.log.lastResult = r;
+  if (r == 1) {
+    ClearSyosiRecordControls(f);
+    const ProgramSettings* settings = program.services().settings;
+    LoadSyosiRecordToForm(f, program.syosi, program.lookup.fetchedSyosi,
+                          settings != nullptr ? settings->creatorPages : ServiceHost{});
+    r = ReadLsyosiRecordToMemo(program.store, n, *f.Mlsyosi);
+    program.log.lastResult = r;
+    if (r == 1) {
+      LoadKobetuRecordToForm(f, program.storeState.kobetu, a.webDisplayLevel, a.zyosekiMode,
+                             program.priceRates);
+    } else if (r != 0) {
+      failed = true;
+    }
+  } else if (r != 0) {
+    failed = true;
+  }
+  if (failed) {
+    a.recordModified = 0;
+    Info(program, kCannotCorrectMessage);
+    return -4;
+  }
+
+  a.tourokuNumber = n;
+  f.Lznum->SetCaption(IntText(n));
+  a.indexAccessionText = IntText(n);
+  a.tourokuNumberText = AccessionText(n);
+  program.lookup.existingRecordFlag = 1;
+  f.Psyosi->SetEnabled(true);
+  f.Eznum->SetText(IntText(n));
+  f.EbookN->SetFocus();
+  return 0;
+}
+
+void BkasitourokuClick(Program& program, RegistrationState&) {
+  AppState& a = program.app;
+  TMainForm& f = program.form();
+  // With no item open there is nothing to save: the button only moves on.
+  if (a.tourokuNumber != 0) {
+    const int r = SaveTourokuRecord(program, a.tourokuNumber, kSaveKeepForm);
+    program.log.lastResult = r;
+    if (SaveStops(program, r)) return;
+    ReleaseRecordLock(program);
+    if (r < 0) LogSaveFailure(program, u"159");
+  }
+  NormalCursor(program);
+  if (f.LBkasidata->Items().Count() == 0) {
+    f.Close();
+    return;
+  }
+  ClearForNextKasiItem(program);
+  OpenNextKasiItemOrClose(program);
+}
+
+void BkasicanClick(Program& program, RegistrationState&) {
+  AppState& a = program.app;
+  TMainForm& f = program.form();
+  if (f.LBkasidata->Items().Count() == 0) {
+    f.Close();
+    return;
+  }
+  if (a.recordModified != 0) {
+    if (Confirm(program, kSaveAtCloseQuestion, kSaveAtCloseCaption)) {
+      const int r = SaveTourokuRecord(program, a.tourokuNumber, kSaveResetForm);
+      program.log.lastResult = r;
+      if (SaveStops(program, r)) return;
+      if (r < 0) LogSaveFailure(program, u"160");
+    }
+    a.recordModified = 0;
+  }
+  ClearForNextKasiItem(program);
+  OpenNextKasiItemOrClose(program);
+}
+
+void BkasitermClick(Program& program, RegistrationState& reg) {
+  TMainForm& f = program.form();
+  NormalCursor(program);
+  reg.cancelPending = 1;
+  if (f.LBkasidata->Items().Count() > 0) {
+    if (!Confirm(program, kKasiEndQuestion, kKasiEndCaption)) return;
+  }
+  GiveUpRecord(program);
+  f.Close();
+}
+
+void WireWorkModes(Program& program, RegistrationState& reg) {
+  TMainForm& f = program.form();
+  Program* p = &program;
+  RegistrationState* r = &reg;
+  auto on = [p, r](Control* c, void (*handler)(Program&, RegistrationState&)) {
+    c->OnClick = [p, r, handler] { handler(*p, *r); };
+  };
+  on(f.Bhatsave, BhatsaveClick);
+  on(f.Bhatcan, BhatcanClick);
+  on(f.Bhatclose, BhatcloseClick);
+  on(f.Bwktouroku, BwktourokuClick);
+  on(f.Button3, Button3Click);
+  on(f.Bkasitouroku, BkasitourokuClick);
+  on(f.Bkasican, BkasicanClick);
+  on(f.Bkasiterm, BkasitermClick);
+}
+
+void InstallWorkModeSteps(Program& program) {
+  StartupSteps& steps = program.steps;
+  steps.fillFormFromHatLine = [](Program& p) { return FillFormFromHatLine(p, p.registration, 0); };
+  steps.resetFormAndApplyHandover = [](Program& p) {
+    return ResetFormAndApplyHandover(p.form(), p.storeState.kobetu,
+                                     EntryFormFlags{p.app.recordModified, p.app.zyosekiMode},
+                                     [&p] { return ApplyWebSearchHandover(p.form()); },
+                                     p.log.lastResult);
+  };
+  steps.loadNextKasiItem = [](Program& p) { return LoadNextKasiItem(p); };
+}
+
+}  // namespace kv

@@ -1,0 +1,73 @@
+#pragma once
+// The work modes that other programs of the suite start this program in:
+// the order receipt ("ha": the order book's lines are received one by one
+// and each acceptance is recorded in the order acceptance file), the
+// web-search hand-over ("we": one record handed over by the web-search
+// program) and the loan-list correction ("ti": the items of a list from the
+// loan-status program opened one after another). The correction of one item
+// started with an accession number uses the web-search panel's buttons too.
+#include <string_view>
+
+namespace kv {
+
+class Program;
+class TMainForm;
+struct RegistrationState;
+
+inline constexpr int kHatLineFields = 15;
+
+// Shown after an order item was handled and the next one is on the form.
+inline constexpr std::u16string_view kHatNextItemMessage =
+    u"この資料の登録番号を指定した後で、OPACを再検索して下さい。";
+inline constexpr std::u16string_view kKasiUnregisteredMessage = u"未登録の資料番号です！";
+inline constexpr std::u16string_view kCannotCorrectMessage = u"書誌データを修正できません！";
+inline constexpr std::u16string_view kSaveAtCloseQuestion = u"現在のデータを登録しますか?";
+inline constexpr std::u16string_view kSaveAtCloseCaption = u"登録の確認";
+inline constexpr std::u16string_view kKasiEndQuestion =
+    u"書誌修正を中断して元のメニューに戻ります。よろしいか?";
+inline constexpr std::u16string_view kKasiEndCaption = u"書誌修正中止の確認";
+// The web-search program's hand-over file, deleted after a successful save.
+inline constexpr std::u16string_view kWebKensakuHandoverPath = u"C:\\KV41TMP\\webkensaku1.txt";
+
+// ---- Order receipt ----
+
+// DROP 1 first removes the current order line (the one just handled), 0
+// keeps it; then fills the form from the first line of LBhatkari. 0 filled;
+// -1 the list is empty; -2 the first line has fewer than 15 fields (nothing
+// filled). No accession number is open afterwards.
+int FillFormFromHatLine(Program& program, RegistrationState& reg, int drop);
+// Appends the acceptance line of the item on the form to the acceptance
+// file. 0 written; -1 the write failed (shown and logged).
+int AppendHatUkeireLine(Program& program);
+void BhatsaveClick(Program& program, RegistrationState& reg);
+void BhatcanClick(Program& program, RegistrationState& reg);
+void BhatcloseClick(Program& program, RegistrationState& reg);
+
+// ---- Web-search hand-over ----
+
+// Fills the bibliographic fields from LBwebdata, one field per line ("nodata"
+// changes nothing, lines after 35 are not read). 0 done; -1 the list has 28
+// lines or fewer (nothing filled).
+int ApplyWebSearchHandover(TMainForm& form);
+void BwktourokuClick(Program& program, RegistrationState& reg);
+void Button3Click(Program& program, RegistrationState& reg);
+
+// ---- Loan-list correction ----
+
+// Takes the next accession number off LBkasidata and opens its records,
+// without a per-record lock. 0 opened; -9 the list is empty; -1 the line
+// holds no number of at least 1; -2 the status cannot be read or is
+// withdrawn, missing or 4; -3 the number is not registered (shown); -4 its
+// records cannot be read (shown). On any negative result no number is open.
+int LoadNextKasiItem(Program& program);
+void BkasitourokuClick(Program& program, RegistrationState& reg);
+void BkasicanClick(Program& program, RegistrationState& reg);
+void BkasitermClick(Program& program, RegistrationState& reg);
+
+// The three panels' buttons.
+void WireWorkModes(Program& program, RegistrationState& reg);
+// The activation's steps of the work modes: the first order line, the
+// web-search hand-over (after the form reset) and the first loan-list item.
+void InstallWorkModeSteps(Program& program);
+
+}  // namespace kv
