@@ -178,6 +178,30 @@ TEST(HatModeTest, RegisteringTheLastItemReturnsToTheOrderBook) {
   EXPECT_LT(at(u"163"), at(u"164"));
 }
 
+// The general cancel on the only order line shows that line again: the
+// order is not used up by a cancel.
+TEST(HatModeTest, ACancelShowsTheSameOrderLineAgain) {
+  auto d = Terminal();
+  ASSERT_TRUE(d->WriteFileLines(kHatFile, {OrderLine(u"0011", u"坊っちゃん", u"1")}));
+  ASSERT_TRUE(d->Start({u"19", u"ha"}));
+  ASSERT_TRUE(d->Type("Eznum", u"0012000001\n"));
+  d->Do([](Program& p) { p.form().EbookN->SetText(u"書き換え"); });
+  // The order panel stands in place of the register panel: the cancel
+  // comes from the menu.
+  const ActionResult cancelled = d->Click("N5");
+  ASSERT_TRUE(cancelled) << cancelled.message;
+  EXPECT_TRUE(d->Running());
+  EXPECT_EQ(d->Form().EbookN->Text(), u"坊っちゃん");
+  EXPECT_EQ(d->Form().Lhatnum->Caption(), u"0011");
+  EXPECT_EQ(d->Focused(), d->Form().Eznum);
+  EXPECT_FALSE(d->FileExists(u"D:\\KURAVELGYO\\HAITA41\\ZN1_H.txt"));
+  // Nothing is open after the cancel: the register button only asks for a
+  // number again.
+  ASSERT_TRUE(d->Click("Bhatsave"));
+  EXPECT_FALSE(d->FileExists(u"D:\\KURAVELDAT\\ZBDATA41\\BSYOSIn0"));
+  EXPECT_EQ(d->Focused(), d->Form().Eznum);
+}
+
 TEST(HatModeTest, AShortOrderLineFillsNothing) {
   for (int fields : {13, 14}) {
     auto d = Terminal();
