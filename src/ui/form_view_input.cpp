@@ -293,6 +293,7 @@ bool FormView::HandleMousePress(QObject* watched, Control& c, QMouseEvent* e) {
   bool left = e->button() == Qt::LeftButton;
   ShiftState shift = ShiftStateOf(e->modifiers());
   Point p = DesignPoint(watched, c, e->position());
+  if (c.TakesFocus() && !c.Focused()) EndOpenComposition();
 
   if (e->button() == Qt::MiddleButton && IsTextKind(c.Kind())) {
     // The X11 selection paste goes into the model as a paste.
