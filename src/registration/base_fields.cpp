@@ -9,6 +9,7 @@
 #include "formats/tosyo_kigou.h"
 #include "platform/text.h"
 #include "program/program.h"
+#include "registration/bunrui_check.h"
 #include "registration/entry_order.h"
 #include "registration/price_handlers.h"
 #include "registration/reading_capture.h"
@@ -33,11 +34,6 @@ void SplitInto(Edit& from, Edit& to, char16_t separator, size_t capacity) {
 void RewriteSeparators(Edit& field, std::u16string_view kinds, char16_t replacement) {
   if (field.Text().empty()) return;
   field.SetText(RewriteFirstSeparator(field.Text(), kinds, replacement));
-}
-
-void ShowWarning(Label& label, std::u16string_view text) {
-  label.SetCaption(std::u16string(text));
-  label.Show();
 }
 
 // The work of each field's Exit after the reading capture.
@@ -103,27 +99,18 @@ void EbunruiExit(Program& program) {
   BunruiAnalyzer& a = program.bunrui;
   a.bunruiMainDigit = kNoBunruiDigit;
   if (f.Ebunrui->Text().empty()) {
-    ShowWarning(*f.Lbun1Keikoku, kBunruiEmptyWarning);
+    ShowBunruiWarning(*f.Lbun1Keikoku, kBunruiEmptyWarning);
     return;
   }
   const std::u16string r = a.AnalyzeBunrui(f.Ebunrui->Text(), kBunruiBasic);
   f.Ebunrui->SetTag(a.bunruiMainDigit);
-  if (r == kBunruiLoneK) {
-    ShowWarning(*f.Lbun1Keikoku, kBunruiNeedsNumberWarning);
-    f.Ebunrui->SetText(std::u16string(kBunruiLoneKText));
-    f.Ebunrui->SetFocus();
-  } else if (r == kBunruiPointError) {
-    ShowWarning(*f.Lbun1Keikoku, kBunruiPointWarning);
-    f.Ebunrui->SetFocus();
-  } else if (r == kBunruiCharError) {
-    ShowWarning(*f.Lbun1Keikoku, kBunruiCharWarning);
-    f.Ebunrui->SetFocus();
-  } else {
-    f.Ebunrui->SetText(r);
-    if (f.Ebunrui2->Text().empty()) f.Ebunrui2->SetText(a.basicBunruiText);
-    f.Pbun2Keikoku->SetCaption(u"");
-    f.Pbun2Keikoku->Hide();
-  }
+  constexpr BunruiWarnings kWarnings{kBunruiNeedsNumberWarning, kBunruiPointWarning,
+                                     kBunruiCharWarning};
+  if (RefuseBunrui(*f.Ebunrui, *f.Lbun1Keikoku, r, kWarnings)) return;
+  f.Ebunrui->SetText(r);
+  if (f.Ebunrui2->Text().empty()) f.Ebunrui2->SetText(a.basicBunruiText);
+  f.Pbun2Keikoku->SetCaption(u"");
+  f.Pbun2Keikoku->Hide();
 }
 
 void WireBaseFields(Program& program) {

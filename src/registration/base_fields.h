@@ -18,8 +18,6 @@ inline constexpr std::u16string_view kBunruiEmptyWarning = u"注意：分類未�
 inline constexpr std::u16string_view kBunruiNeedsNumberWarning = u"警告:分類番号が必要!";
 inline constexpr std::u16string_view kBunruiPointWarning = u"警告:ピリオド不正!";
 inline constexpr std::u16string_view kBunruiCharWarning = u"警告:不正な文字!";
-// What the field shows for a K without a number.
-inline constexpr std::u16string_view kBunruiLoneKText = u"K***";
 
 // The shelf mark from the author and title readings, by the terminal's
 // rule (CBtosyoauto); under a rule that composes none, Etosyo keeps what

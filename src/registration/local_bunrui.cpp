@@ -5,24 +5,16 @@
 #include "controls/controls.h"
 #include "formats/bunrui_analyzer.h"
 #include "program/program.h"
+#include "registration/bunrui_check.h"
 
 namespace kv {
-namespace {
-
-void ShowWarning(Panel& panel, std::u16string_view text) {
-  panel.SetCaption(std::u16string(text));
-  panel.Show();
-}
-
-}  // namespace
-
 void Ebunrui2Exit(Program& program) {
   TMainForm& f = program.form();
   BunruiAnalyzer& a = program.bunrui;
   a.bunruiMainDigit = kNoBunruiDigit;
   const std::u16string text = f.Ebunrui2->Text();
   if (text.empty()) {
-    ShowWarning(*f.Pbun2Keikoku, kLocalBunruiEmptyWarning);
+    ShowBunruiWarning(*f.Pbun2Keikoku, kLocalBunruiEmptyWarning);
     return;
   }
   const bool local = f.CBbunAL->Checked() && IsKobetuBunruiLetter(text.front());
@@ -30,24 +22,17 @@ void Ebunrui2Exit(Program& program) {
       local ? a.AnalyzeKobetuBunrui(text) : a.AnalyzeBunrui(text, kBunruiKobetu);
   f.Ebunrui2->SetTag(a.bunruiMainDigit);
   if (r.empty()) {
-    ShowWarning(*f.Pbun2Keikoku, kLocalBunruiEmptyWarning);
-  } else if (r == kBunruiLoneK) {
-    ShowWarning(*f.Pbun2Keikoku, kLocalBunruiNeedsNumberWarning);
-    f.Ebunrui2->SetText(u"K***");
-    f.Ebunrui2->SetFocus();
-  } else if (r == kBunruiPointError) {
-    ShowWarning(*f.Pbun2Keikoku, kLocalBunruiPointWarning);
-    f.Ebunrui2->SetFocus();
-  } else if (r == kBunruiCharError) {
-    ShowWarning(*f.Pbun2Keikoku, kLocalBunruiCharWarning);
-    f.Ebunrui2->SetFocus();
-  } else {
-    f.Ebunrui2->SetText(r);
-    if (f.Ebunrui->Text().empty()) {
-      f.Ebunrui->SetText(a.kobetuBunruiNumberText);
-      f.Lbun1Keikoku->SetCaption(u"");
-      f.Lbun1Keikoku->Hide();
-    }
+    ShowBunruiWarning(*f.Pbun2Keikoku, kLocalBunruiEmptyWarning);
+    return;
+  }
+  constexpr BunruiWarnings kWarnings{kLocalBunruiNeedsNumberWarning, kLocalBunruiPointWarning,
+                                     kLocalBunruiCharWarning};
+  if (RefuseBunrui(*f.Ebunrui2, *f.Pbun2Keikoku, r, kWarnings)) return;
+  f.Ebunrui2->SetText(r);
+  if (f.Ebunrui->Text().empty()) {
+    f.Ebunrui->SetText(a.kobetuBunruiNumberText);
+    f.Lbun1Keikoku->SetCaption(u"");
+    f.Lbun1Keikoku->Hide();
   }
 }
 

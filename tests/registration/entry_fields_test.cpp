@@ -252,5 +252,47 @@ TEST_F(EntryFieldsTest, AVendorBeyondTheVendorTablesReadsAsNoDiscount) {
   EXPECT_EQ(f().Ewari->Text(), u"20");
 }
 
+TEST_F(EntryFieldsTest, SubjectHeadingListsOpenTheAddressAtTheSamePosition) {
+  StartAndOpen(false);
+  ASSERT_TRUE(driver->Do([](Program& pr) {
+    pr.form().CBkenmeiN->Items().Assign({u"歴史", u"文化", u"民俗"});
+    pr.form().CBkenmeiU->Items().Assign({u"https://id.example.org/auth/1", u""});
+  }));
+  ASSERT_TRUE(driver->ChoosePage("TSbasesyousai"));
+  ASSERT_TRUE(driver->Pick("CBkenmeiN", 0));
+  ASSERT_TRUE(driver->Pick("CBkenmeiN", 1));  // an empty address
+  ASSERT_TRUE(driver->Pick("CBkenmeiN", 2));  // no address at that position
+  ASSERT_EQ(driver->Launches().size(), 1u);
+  EXPECT_EQ(driver->Launches()[0].program, u"https://id.example.org/auth/1");
+  ASSERT_EQ(driver->BoxesShown().size(), 2u);
+  EXPECT_EQ(driver->BoxesShown()[1].text, u"典拠ページを表示できません!");
+}
+
+TEST_F(EntryFieldsTest, DefaultsThatCannotBeWrittenShowTheFileError) {
+  StartAndOpen(false);
+  // A folder where the file should be: nothing can be written there.
+  ASSERT_EQ(driver->Files().MakeFolders(u"D:\\KURAVELGYO\\KVI\\個別館1.csv"), FileStatus::kOk);
+  ASSERT_TRUE(driver->Click("Bkobetukan"));
+  ASSERT_EQ(driver->BoxesShown().size(), 1u);
+  EXPECT_EQ(driver->BoxesShown()[0].kind, MsgKind::kError);
+  EXPECT_EQ(driver->BoxesShown()[0].text,
+            u"ファイル \"D:\\KURAVELGYO\\KVI\\個別館1.csv\" を作成できません。");
+}
+
+TEST_F(EntryFieldsTest, NewArrivalsBoxAndRecheck) {
+  StartAndOpen(false);
+  ASSERT_TRUE(driver->ChoosePage("TSkobetukihon"));
+  const bool was = f().CBsintyakuN->Checked();
+  ASSERT_TRUE(driver->Click("CBsintyakuN"));
+  EXPECT_EQ(f().CBsintyakuN->Checked(), !was);
+  EXPECT_EQ(p().tanmatu.sintyakuFlag, was ? 0 : 1);
+  EXPECT_EQ(f().CBsintyaku->ItemIndex(), was ? 0 : 1);
+  ASSERT_TRUE(driver->Click("CBsintyakuN"));
+  EXPECT_EQ(p().tanmatu.sintyakuFlag, was ? 1 : 0);
+  ASSERT_TRUE(driver->Type("Eukey", u"2026/4/1"));
+  ASSERT_TRUE(driver->Click("Bkobetuset"));
+  EXPECT_NE(f().Mlsyosi->Text().find(u"$u2026/4/1"), std::u16string::npos);
+}
+
 }  // namespace
 }  // namespace kv
