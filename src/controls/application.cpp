@@ -230,4 +230,8 @@ HourglassCursor::~HourglassCursor() { app_.SetCursor(saved_); }
 
 bool FocusBringingPage(Control& target) { return target.App().FocusBringingPage(target); }
 
+void Application::UserImeCompositionEnded(std::u16string_view halfWidthReading) {
+  if (OnImeCompositionEnded) OnImeCompositionEnded(halfWidthReading);
+}
+
 }  // namespace kv

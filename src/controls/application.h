@@ -3,6 +3,7 @@
 // to one control. The screen cursor, the hint times, the focus owner, the
 // window's active state and the open menus, drop-down lists and message
 // boxes, which together decide when Exit and Enter fire (controls.h).
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -88,6 +89,16 @@ class Application {
   bool FocusBringingPage(Control& target);
   // How many focus requests were refused (a test sees that none was lost).
   int RefusedFocusCount() const { return refusedFocus_; }
+
+  // ---- Input method ----
+  // The application's message hook for finished conversions: while it is
+  // set, every conversion the input method finishes reaches it with the
+  // reading of what was converted, in half-width katakana (empty for
+  // direct input). It only looks: the committed text still reaches the
+  // focused control as typed characters (rule 3).
+  std::function<void(std::u16string_view halfWidthReading)> OnImeCompositionEnded;
+  // The window reports a finished conversion; nothing happens without a hook.
+  void UserImeCompositionEnded(std::u16string_view halfWidthReading);
 
   Form* MainWindow() const { return form_; }
 

@@ -108,6 +108,8 @@
 //     - window (de)activated:     Application::UserActivateWindow /
 //                                 UserDeactivateWindow
 //     - the close box:            Form::UserClose()
+//     - a finished input-method conversion, with its reading:
+//                                 Application::UserImeCompositionEnded
 //     Focus losses the window causes itself (activation changes, popups,
 //     menus, our message boxes) are not delivered: the model's focus stays.
 #include "controls/application.h"

@@ -15,6 +15,7 @@
 #include "formats/store_state.h"
 #include "platform/services.h"
 #include "program/app_state.h"
+#include "program/entry_state.h"
 #include "program/environment_state.h"
 #include "program/lookup_state.h"
 #include "program/registration_state.h"
@@ -76,6 +77,7 @@ class Program {
   BunruiAnalyzer bunrui;
   PriceRates priceRates;
   RegistrationState registration;
+  EntryState entry;
 
   // The steps of the save that later subsystems carry out; empty until the
   // start-up wires them (InstallProgramSteps).

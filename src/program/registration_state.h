@@ -27,9 +27,10 @@ struct RegistrationState {
   int numberOpen = 0;
 
   // ApplyKobetuDefaults(MODE) of the individual-library defaults, which the
-  // opening of a number calls in mode 2 when the auto-load flag is set.
-  // Empty: no defaults are applied (and the saved tax rate is not either,
-  // as when the defaults file was missing at start-up).
+  // opening of a number calls in mode 2 when the auto-load flag is set; the
+  // entry fields fill it (registration/kobetu_defaults.h). Empty: no
+  // defaults are applied (and the saved tax rate is not either, as when the
+  // defaults file was missing at start-up).
   std::function<void(Program& program, int mode)> applyKobetuDefaults;
 };
 

@@ -9,8 +9,7 @@
 //              listHukuhonGroups, loadSaitourokuList,
 //              findLastZenbunBaseFile, loadKanaWordDictionary,
 //              loadCompoundWordDictionary, loadDeleteWordDictionary,
-//              updateKidouMenuList, loadWindowLayout; applyKobetuDefaults
-//              calls the registration's hook, itself still empty
+//              updateKidouMenuList, loadWindowLayout
 //   activation activateWindowLayout, testWebsyozouFtp
 //   close      writeTienIndexKeys, flushWebsyozouQueue, saveWebsyozouPendingList,
 //              closeWebsyozouHandles, saveWindowLayout

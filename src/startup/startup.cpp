@@ -19,6 +19,7 @@
 #include "platform/text.h"
 #include "program/program.h"
 #include "registration/commit_commands.h"
+#include "registration/entry_fields.h"
 #include "registration/price_handlers.h"
 #include "registration/touroku_opening.h"
 #include "store/entry_form_reset.h"
@@ -385,6 +386,7 @@ StartupOutcome FormCreate(Program& p, const std::vector<std::u16string>& args) {
   // The registration road: the accession field and its buttons, the
   // register and cancel commands and the lookup field.
   WireTourokuOpening(p, p.registration);
+  WireEntryFields(p);
   WireCommitCommands(p, p.registration);
   WireWorkModes(p, p.registration);
   // The price and tax fields, the saved tax rate and the author mark.

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "controls/controls.h"
+#include "formats/kana_reading.h"
 #include "ui/auto_scaler.h"
 
 class QAction;
@@ -131,6 +132,9 @@ class FormView final : public QMainWindow,
   // ---- Window to model (form_view_input.cpp) ----
   bool HandleKeyPress(Control& owner, QKeyEvent* e);
   bool HandleInputMethod(QObject* watched, QInputMethodEvent* e);
+  // A composition still open when the focus leaves its field ends there,
+  // before the model's Exit runs.
+  void EndOpenComposition();
   bool HandleFocusIn(QObject* watched, QFocusEvent* e);
   bool HandleMousePress(QObject* watched, Control& c, QMouseEvent* e);
   bool HandleMouseRelease(QObject* watched, Control& c, QMouseEvent* e);
@@ -166,6 +170,10 @@ class FormView final : public QMainWindow,
   bool overrideCursor_ = false;
   int openMenus_ = 0;
   int modalSerial_ = 0;        // counts the message boxes opened
+  // The readings of the input method's conversions, rebuilt from its
+  // preedit, for the field that last had a composition.
+  PreeditReadingTracker reading_;
+  const QObject* readingOwner_ = nullptr;
   QPointer<QObject> droppedPress_;  // a press the model refused; its release goes too
   // Qt moves the focus on a real mouse press before the press reaches the
   // view: the model's answer to that focus request, for the press.

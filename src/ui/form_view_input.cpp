@@ -216,8 +216,15 @@ void FormView::DoEditChord(TextControl& t, int chordValue) {
   }
 }
 
-bool FormView::HandleInputMethod(QObject*, QInputMethodEvent* e) {
+bool FormView::HandleInputMethod(QObject* watched, QInputMethodEvent* e) {
   QString commit = e->commitString();
+  if (watched != readingOwner_) {
+    reading_ = PreeditReadingTracker{};
+    readingOwner_ = watched;
+  }
+  // The input method gives no reading of what it converts: the tracker
+  // rebuilds it from the kana it showed while composing.
+  std::optional<std::u16string> reading = reading_.Feed(ToU16(e->preeditString()), ToU16(commit));
   if (!commit.isEmpty()) {
     // The committed text goes in as typed characters, one unit at a time;
     // the widget keeps only the composition it shows.
@@ -226,7 +233,14 @@ bool FormView::HandleInputMethod(QObject*, QInputMethodEvent* e) {
       for (QChar ch : commit) target->UserKey(ch.unicode());
     }
   }
+  if (reading) app_.UserImeCompositionEnded(*reading);
   return false;
+}
+
+void FormView::EndOpenComposition() {
+  if (std::optional<std::u16string> reading = reading_.EndOpen()) {
+    app_.UserImeCompositionEnded(*reading);
+  }
 }
 
 // ---- Focus ----
@@ -240,6 +254,7 @@ bool FormView::HandleFocusIn(QObject* watched, QFocusEvent* e) {
   tabPending_ = false;
   if (c == app_.Focused()) return false;  // Qt caught up with the model
   if ((tab || mouse) && c != nullptr && c->TakesFocus()) {
+    EndOpenComposition();
     int serial = modalSerial_;
     bool landed = c->UserFocus();
     if (mouse) pressFocus_ = PressFocus{c, !landed || serial != modalSerial_};
@@ -278,6 +293,7 @@ bool FormView::HandleMousePress(QObject* watched, Control& c, QMouseEvent* e) {
   bool left = e->button() == Qt::LeftButton;
   ShiftState shift = ShiftStateOf(e->modifiers());
   Point p = DesignPoint(watched, c, e->position());
+  if (c.TakesFocus() && !c.Focused()) EndOpenComposition();
 
   if (e->button() == Qt::MiddleButton && IsTextKind(c.Kind())) {
     // The X11 selection paste goes into the model as a paste.

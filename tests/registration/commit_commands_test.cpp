@@ -758,7 +758,8 @@ std::string WithSlot(std::string block, int index, const std::string& slot) {
   return block.replace(static_cast<size_t>(index) * slot.size(), slot.size(), slot);
 }
 
-// The books are registered the way a librarian does it: scan, skip the
+// The books are registered the way a librarian does it (the demo terminal
+// loads the individual-library defaults: vendor 1 and its rules): scan, skip the
 // lookup, type the title, the tax rate and the acceptance date, register.
 void RegisterBook(Terminal& t, std::u16string_view barcode, std::u16string_view title) {
   ASSERT_TRUE(t.d().Type("Eznum", std::u16string(barcode) + u"\n"));
@@ -816,8 +817,9 @@ TEST(CommitCommandsEndToEnd, RegisterABookAndFindItAgain) {
   ASSERT_TRUE(lsyosi);
   EXPECT_EQ(*lsyosi,
             WithSlot(BuildBlankBlock(SlotKind::kLsyosi, 0), 0,
-                     ExpectedSlot(1024, u"000001,$v000001,$q1:図書,$E10,$c0,$d0,"
-                                        u"$Y1:図書購入費,$u2026/4/1,$y1:購入,$T夏の庭,$$")));
+                     ExpectedSlot(1024, u"000001,$v000001,$q1:図書,$M1:さくら書店,$w10,"
+                                        u"$E10,$c0,$d0,$Y1:図書購入費,$u2026/4/1,$y1:購入,"
+                                        u"$X1:切り捨て,$e0:切り捨て,$o0:可貸,$T夏の庭,$$")));
   const std::optional<std::string> status = t.d().FileBytes(StatusBlockFilePath(u"D:", 0));
   ASSERT_TRUE(status);
   const uint8_t record[40] = {1, 0, 0, 0,             // accession 1
@@ -826,7 +828,8 @@ TEST(CommitCommandsEndToEnd, RegisterABookAndFindItAgain) {
                               0xEA, 0x07,              // school year 2026
                               1, 0,                    // expense item 1
                               1, 0,                    // acceptance kind 1
-                              0, 0, 0, 0, 0, 0, 0,
+                              1, 0,                    // vendor 1, from the defaults
+                              0, 0, 0, 0, 0,
                               1,                       // material type 1
                               1,                       // registered
                               1,                       // no class

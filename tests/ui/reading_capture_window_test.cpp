@@ -1,0 +1,107 @@
+// The reading of a name field through the real window: the input method's
+// events sent to the title's line edit reach the model's reading hook as
+// finished conversions, and the committed text still reaches the field.
+#include <gtest/gtest.h>
+
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <memory>
+#include <string>
+
+#include "driver/headless_driver.h"
+#include "program/program.h"
+#include "ui/form_view.h"
+#include "ui/qt_app.h"
+
+namespace kv {
+namespace {
+
+using kvtest::Click;
+using kvtest::ProcessEvents;
+
+class ReadingCaptureWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kvtest::QtApp();
+    DriverOptions options;
+    options.fixture = std::string(KV_TEST_FIXTURES) + "/trees/second_terminal";
+    options.workingFolder = u"D:\\";
+    driver_ = std::make_unique<HeadlessDriver>(options);
+    ASSERT_TRUE(driver_->Start({u"19"})) << driver_->SetupError();
+    driver_->program()->tanmatu.autoYomiFlag = 1;
+    ASSERT_TRUE(driver_->Type("Eznum", u"0012000001\n"));
+    ASSERT_TRUE(driver_->Click("Bopaccan"));
+    view_ = std::make_unique<FormView>(driver_->Form());
+    view_->show();
+    view_->ResizeClient(QSize(915, 650));
+    view_->activateWindow();
+    ProcessEvents();
+  }
+  void TearDown() override {
+    view_.reset();
+    driver_.reset();
+  }
+
+  QLineEdit* Edit(std::string_view name) const {
+    return qobject_cast<QLineEdit*>(view_->WidgetOf(name));
+  }
+  // One input-method event: the preedit shown and the text committed.
+  void Send(QWidget* w, const QString& preedit, const QString& commit) {
+    QInputMethodEvent e(preedit, {});
+    if (!commit.isEmpty()) e.setCommitString(commit);
+    QCoreApplication::sendEvent(w, &e);
+    ProcessEvents();
+  }
+
+  std::unique_ptr<HeadlessDriver> driver_;
+  std::unique_ptr<FormView> view_;
+};
+
+TEST_F(ReadingCaptureWindowTest, AConversionInTheTitleFillsItsReading) {
+  TMainForm& f = driver_->Form();
+  ASSERT_EQ(driver_->Focused(), f.EbookN);
+  QLineEdit* title = Edit("EbookN");
+  ASSERT_NE(title, nullptr);
+  Send(title, QStringLiteral("や"), {});
+  Send(title, QStringLiteral("やま"), {});
+  Send(title, QStringLiteral("やまだ"), {});
+  Send(title, QStringLiteral("山田"), {});
+  Send(title, {}, QStringLiteral("山田"));
+  EXPECT_EQ(f.EbookN->Text(), u"山田");
+  EXPECT_EQ(title->text(), QStringLiteral("山田"));
+  EXPECT_EQ(f.Lyomi->Caption(), u"ﾔﾏﾀﾞ");
+  // The focus moves through the model; the window follows.
+  ASSERT_TRUE(driver_->Focus("EbookY"));
+  ProcessEvents();
+  EXPECT_EQ(f.EbookY->Text(), u"ヤマダ");
+  EXPECT_EQ(Edit("EbookY")->text(), QStringLiteral("ヤマダ"));
+}
+
+TEST_F(ReadingCaptureWindowTest, APartialCommitAndADirectInput) {
+  TMainForm& f = driver_->Form();
+  QLineEdit* title = Edit("EbookN");
+  Send(title, QStringLiteral("やまだたろう"), {});
+  Send(title, QStringLiteral("山田太郎"), {});
+  Send(title, QStringLiteral("たろう"), QStringLiteral("山田"));
+  Send(title, {}, QStringLiteral("太郎"));
+  Send(title, {}, QStringLiteral("2"));
+  EXPECT_EQ(f.EbookN->Text(), u"山田太郎2");
+  EXPECT_EQ(f.Lyomi->Caption(), u"ﾔﾏﾀﾞﾀﾛｳ");
+  // A cancelled composition adds nothing.
+  Send(title, QStringLiteral("じろう"), {});
+  Send(title, {}, {});
+  EXPECT_EQ(f.Lyomi->Caption(), u"ﾔﾏﾀﾞﾀﾛｳ");
+}
+
+TEST_F(ReadingCaptureWindowTest, ACompositionOpenWhenTheFieldIsLeftEndsThere) {
+  TMainForm& f = driver_->Form();
+  QLineEdit* title = Edit("EbookN");
+  Send(title, QStringLiteral("なつ"), {});
+  Click(Edit("EsrN"));
+  ProcessEvents();
+  ASSERT_EQ(driver_->Focused(), f.EsrN);
+  EXPECT_EQ(f.EbookY->Text(), u"ナツ");
+}
+
+}  // namespace
+}  // namespace kv
