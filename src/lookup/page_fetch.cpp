@@ -22,6 +22,7 @@ std::string CauseText(const HttpResponse& r) {
     case HttpFailure::kTls: return "TLS failure";
     case HttpFailure::kTooLarge: return "body over the cap";
     case HttpFailure::kRedirect: return "redirect refused";
+    case HttpFailure::kClosed: return "connection closed";
     case HttpFailure::kOther: return "failed";
     case HttpFailure::kNone: break;
   }

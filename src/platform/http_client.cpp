@@ -52,6 +52,10 @@ HttpFailure FailureOf(CURLcode rc, bool overflow) {
       return HttpFailure::kTls;
     case CURLE_FILESIZE_EXCEEDED:
       return HttpFailure::kTooLarge;
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
+      return HttpFailure::kClosed;
     case CURLE_TOO_MANY_REDIRECTS:
     case CURLE_UNSUPPORTED_PROTOCOL:
       return HttpFailure::kRedirect;

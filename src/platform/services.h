@@ -117,6 +117,7 @@ enum class HttpFailure {
   kTls,           // a certificate or TLS failure
   kTooLarge,      // the body is over the cap
   kRedirect,      // too many redirects, or one to a refused scheme
+  kClosed,        // the connection closed before the whole answer came
   kOther,
 };
 
