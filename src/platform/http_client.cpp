@@ -120,6 +120,9 @@ HttpResponse CurlHttpClient::Get(std::string_view url) {
   }
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, options_.connectTimeoutMs);
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, options_.totalTimeoutMs);
+  // A server that stalls mid-page is given up before the total time-out.
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 15L);
   curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
                    static_cast<curl_off_t>(options_.maxBodyBytes));
   curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
