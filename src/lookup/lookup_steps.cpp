@@ -10,6 +10,9 @@ void InstallLookupSteps(Program& program) {
   program.lookupSteps.searchWebSyosi = [](Program& p, int source, int range) {
     SearchWebSyosi(p, source, range);
   };
+  program.lookupSteps.openAuthorityPage = [](Program& p, std::u16string_view name) {
+    OpenAuthorityPage(p, name);
+  };
   WireReferencePanel(program);
 }
 

@@ -136,7 +136,8 @@ TEST_F(ReferencePanelTest, ResearchMarkAndBrowserPages) {
   f().Bndlsai->Click();
   EXPECT_EQ(f().Etokki->Text(), u"寄贈／NDL再検索");
 
-  OpenAuthorityPage(*program, u"山田太郎∥ヤマダタロウ");
+  // As the entry fields' authority buttons call it, through the step table.
+  program->lookupSteps.openAuthorityPage(*program, u"山田太郎∥ヤマダタロウ");
   OpenAuthorityPage(*program, u"");
   program->lookup.fetchedSyosi.syosiUri = u"http://id.example/bib/000000017891";
   f().BndlWeb->SetEnabled(true);
