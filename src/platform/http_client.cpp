@@ -31,6 +31,39 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
+HttpFailure FailureOf(CURLcode rc, bool overflow) {
+  if (overflow) return HttpFailure::kTooLarge;
+  switch (rc) {
+    case CURLE_OPERATION_TIMEDOUT:
+      return HttpFailure::kTimeout;
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return HttpFailure::kRefused;
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return HttpFailure::kNameNotFound;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+      return HttpFailure::kTls;
+    case CURLE_FILESIZE_EXCEEDED:
+      return HttpFailure::kTooLarge;
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
+      return HttpFailure::kClosed;
+    case CURLE_TOO_MANY_REDIRECTS:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return HttpFailure::kRedirect;
+    default:
+      return HttpFailure::kOther;
+  }
+}
+
 }  // namespace
 
 HttpClientOptions HttpOptionsFromSettings(const ProgramSettings& settings) {
@@ -53,11 +86,13 @@ HttpResponse CurlHttpClient::Get(std::string_view url) {
   HttpResponse response;
   if (!IsAbsoluteHttpUrl(url)) {
     response.error = "not an absolute http or https URL";
+    response.failure = HttpFailure::kBadUrl;
     return response;
   }
   CurlEasy easy = NewCurlEasy();
   if (!easy) {
     response.error = "libcurl could not be started";
+    response.failure = HttpFailure::kOther;
     return response;
   }
   CURL* h = easy.get();
@@ -69,7 +104,11 @@ HttpResponse CurlHttpClient::Get(std::string_view url) {
   curl_easy_setopt(h, CURLOPT_VERBOSE, 0L);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // A page asked for over https never continues over plain http.
+  const bool secure = urlText.size() >= 6 && (urlText[4] == 's' || urlText[4] == 'S');
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+  // Cookies live for this one fetch (its redirects), never on disk.
+  curl_easy_setopt(h, CURLOPT_COOKIEFILE, "");
   curl_easy_setopt(h, CURLOPT_URL, urlText.c_str());
   curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
@@ -81,6 +120,9 @@ HttpResponse CurlHttpClient::Get(std::string_view url) {
   }
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, options_.connectTimeoutMs);
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, options_.totalTimeoutMs);
+  // A server that stalls mid-page is given up before the total time-out.
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 15L);
   curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
                    static_cast<curl_off_t>(options_.maxBodyBytes));
   curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
@@ -95,6 +137,7 @@ HttpResponse CurlHttpClient::Get(std::string_view url) {
   if (rc == CURLE_OK) return response;
 
   response.body.clear();
+  response.failure = FailureOf(rc, sink.overflow);
   if (sink.overflow || rc == CURLE_FILESIZE_EXCEEDED) {
     response.error = "the page is larger than " + std::to_string(options_.maxBodyBytes) +
                      " bytes";

@@ -3,6 +3,7 @@
 // small interface with the real implementation and one for tests; the core
 // reaches all of them through one Services value.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -105,10 +106,26 @@ class InstanceGuard {
 };
 
 // ---- HTTP ---------------------------------------------------------------
+// Why a fetch gave no page, so that a log can tell a time-out from a
+// refused connection or an unknown host.
+enum class HttpFailure {
+  kNone,
+  kBadUrl,        // not an absolute http or https URL
+  kTimeout,
+  kRefused,       // the connection was refused or could not be made
+  kNameNotFound,  // the host name did not resolve
+  kTls,           // a certificate or TLS failure
+  kTooLarge,      // the body is over the cap
+  kRedirect,      // too many redirects, or one to a refused scheme
+  kClosed,        // the connection closed before the whole answer came
+  kOther,
+};
+
 struct HttpResponse {
   int status = 0;           // HTTP status, 0 when no response came
   std::string body;         // the bytes of the page
   std::string error;        // why no response came (no secrets in it)
+  HttpFailure failure = HttpFailure::kNone;
   bool ok() const { return status >= 200 && status < 300 && error.empty(); }
 };
 
@@ -154,6 +171,17 @@ class FtpClient {
                         std::string_view remotePath) = 0;
 };
 
+// ---- Work that must not stop the window ---------------------------------
+class BusyWaiter {
+ public:
+  virtual ~BusyWaiter() = default;
+  // Runs WORK to its end and returns then, as a plain call would. The
+  // window's waiter runs it on a thread of its own and keeps the window
+  // painting meanwhile, holding back the user's input; WORK must touch
+  // nothing but what its caller hands it.
+  virtual void Run(const std::function<void()>& work) = 0;
+};
+
 // ---- The one place the core reaches the platform through ---------------
 struct Services {
   MessageBoxes* messages = nullptr;
@@ -165,6 +193,8 @@ struct Services {
   FtpClient* ftp = nullptr;
   InstanceGuard* instance = nullptr;
   const ProgramSettings* settings = nullptr;
+  // Null: slow work (the page fetches) runs on the caller's thread.
+  BusyWaiter* waiter = nullptr;
 };
 
 }  // namespace kv

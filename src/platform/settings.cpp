@@ -221,9 +221,11 @@ bool ParseProgramSettings(std::string_view text, std::string_view source,
       {"creator_pages_host", "host[:port] or http(s)://host[:port]",
        host(settings.creatorPages)},
       {"manual_host", "host[:port] or http(s)://host[:port]", host(settings.manualPage)},
+      {"ndl_id_host", "host[:port] or http(s)://host[:port]", host(settings.ndlId)},
       {"http_connect_timeout", "seconds, 1 to 300", number(settings.httpConnectTimeoutSec, 1, 300)},
       {"http_total_timeout", "seconds, 1 to 3600", number(settings.httpTotalTimeoutSec, 1, 3600)},
       {"ftp_timeout", "seconds, 1 to 3600", number(settings.ftpTimeoutSec, 1, 3600)},
+      {"lookup_deadline", "seconds, 1 to 3600", number(settings.lookupDeadlineSec, 1, 3600)},
       {"ftp_security", "auto, required or off",
        [&](std::string_view v) {
          std::string mode = Lower(v);

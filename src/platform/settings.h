@@ -30,10 +30,16 @@ struct ProgramSettings {
   ServiceHost booksInPrint;    // the publishers' books-in-print database
   ServiceHost creatorPages;    // the union catalogue's creator pages
   ServiceHost manualPage;      // the maker's web manual page
+  // The national library's identifier service: its addresses are opened in
+  // the browser or stored, never fetched.
+  ServiceHost ndlId{"https", "id.ndl.go.jp", 0};
 
   int httpConnectTimeoutSec = 10;
   int httpTotalTimeoutSec = 30;
   int ftpTimeoutSec = 30;
+  // One web lookup as a whole: the sources not yet asked when it has passed
+  // are not asked.
+  int lookupDeadlineSec = 45;
   int ftpSecurity = 0;         // 0 auto, 1 required, 2 off (FtpSecurity)
   std::string ftpDescrambleFile;  // local file of the stored password's tables
 };

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "formats/fetched_syosi.h"
+#include "platform/services.h"
 
 namespace kv {
 
@@ -32,6 +33,18 @@ struct LookupState {
   std::u16string parseText;
   std::u16string ndlListText;
   std::u16string ndlDetailText;
+
+  // 1 from the start of a lookup; the commit commands clear it.
+  int lookupBusy = 0;
+  // The end of the lookup under way: a fetch asked for after it is not made.
+  bool deadlineSet = false;
+  DateTime deadline;
+
+  // The reference panel: the accession number shown in it, and the web
+  // display level from before the panel was opened (-1: none kept), which
+  // leaving the panel without taking the record puts back.
+  int sansyouNumber = 0;
+  int savedWebDisplayLevel = -1;
 };
 
 }  // namespace kv

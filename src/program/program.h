@@ -18,6 +18,7 @@
 #include "program/entry_state.h"
 #include "program/environment_state.h"
 #include "program/lookup_state.h"
+#include "program/lookup_steps.h"
 #include "program/registration_state.h"
 #include "program/save_steps.h"
 #include "program/startup_steps.h"
@@ -87,6 +88,9 @@ class Program {
   // subsystems carry out; empty until the start-up wires them
   // (InstallProgramSteps).
   StartupSteps steps;
+
+  // The lookup the commit commands run; empty until the lookup installs it.
+  LookupSteps lookupSteps;
 
  private:
   std::unique_ptr<TMainForm> form_;

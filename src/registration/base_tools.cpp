@@ -28,7 +28,7 @@ void Info(Program& p, std::u16string_view text) {
 }
 
 void OpenAuthoritySearch(Program& p, std::u16string_view term) {
-  if (p.entry.openAuthorityPage) p.entry.openAuthorityPage(p, term);
+  if (p.lookupSteps.openAuthorityPage) p.lookupSteps.openAuthorityPage(p, term);
 }
 
 // The address at the chosen name's position in CBkenmeiU.

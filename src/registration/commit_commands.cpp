@@ -293,7 +293,13 @@ void BopaccanClick(Program& program, RegistrationState& reg) {
 }
 
 void WireCommitCommands(Program& program, RegistrationState& reg) {
-  WireCommitCommands(program, reg, CommitCommandSteps{});
+  // The lookup is a later subsystem: its step is looked up when the field
+  // is used, so a step installed or replaced after the wiring counts.
+  CommitCommandSteps steps;
+  steps.searchWebSyosi = [](Program& p, RegistrationState&, int source, int range) {
+    if (p.lookupSteps.searchWebSyosi) p.lookupSteps.searchWebSyosi(p, source, range);
+  };
+  WireCommitCommands(program, reg, std::move(steps));
 }
 
 void WireCommitCommands(Program& program, RegistrationState& reg, CommitCommandSteps steps) {

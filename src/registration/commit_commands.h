@@ -84,7 +84,8 @@ void SetWaitingForNumber(Program& program);
 
 // Points the events of N3, N4, N10, N5, N2, Btouroku, Bcancel, Ejan,
 // Bjanenter and Bopaccan at the handlers above. PROGRAM and REG must
-// outlive the form's use of them.
+// outlive the form's use of them. Without STEPS the lookup field runs the
+// program's lookup step (program.lookupSteps).
 void WireCommitCommands(Program& program, RegistrationState& reg);
 void WireCommitCommands(Program& program, RegistrationState& reg, CommitCommandSteps steps);
 

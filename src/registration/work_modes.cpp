@@ -137,6 +137,7 @@ void GiveUpRecord(Program& p) {
 // given up only after the librarian confirmed it; the close steps then run.
 void EndWithoutSaving(Program& p, RegistrationState& reg) {
   NormalCursor(p);
+  p.lookup.lookupBusy = 0;
   reg.cancelPending = 1;
   if (p.app.recordModified != 0 && !Confirm(p, kCancelQuestion, kCancelCaption)) return;
   GiveUpRecord(p);
@@ -383,6 +384,7 @@ void BkasicanClick(Program& program, RegistrationState&) {
 void BkasitermClick(Program& program, RegistrationState& reg) {
   TMainForm& f = program.form();
   NormalCursor(program);
+  program.lookup.lookupBusy = 0;
   reg.cancelPending = 1;
   if (f.LBkasidata->Items().Count() > 0) {
     if (!Confirm(program, kKasiEndQuestion, kKasiEndCaption)) return;

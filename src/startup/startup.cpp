@@ -14,6 +14,7 @@
 #include "formats/haita_lock.h"
 #include "formats/saved_tax_rate.h"
 #include "formats/touroku_status.h"
+#include "lookup/lookup_steps.h"
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "platform/text.h"
@@ -742,6 +743,7 @@ void InstallProgramSteps(Program& program) {
   program.steps = DefaultStartupSteps();
   program.saveSteps = SaveSteps{};
   InstallWorkModeSteps(program);
+  InstallLookupSteps(program);
 }
 
 }  // namespace kv

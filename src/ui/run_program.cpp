@@ -17,6 +17,7 @@
 #include "program/program.h"
 #include "startup/program_entry.h"
 #include "ui/form_view.h"
+#include "ui/qt_busy_waiter.h"
 #include "ui/qt_fonts.h"
 #include "ui/qt_message_boxes.h"
 #include "ui/qt_text.h"
@@ -56,6 +57,7 @@ int RunProgram(int argc, char** argv, const std::function<void(FormView&)>& when
   CurlFtpClient ftp(settings, FtpLogSink());
   FlockInstanceGuard instance;
   QtMessageBoxes boxes;
+  QtBusyWaiter waiter;
 
   Services platform;
   platform.messages = &boxes;
@@ -67,6 +69,7 @@ int RunProgram(int argc, char** argv, const std::function<void(FormView&)>& when
   platform.ftp = &ftp;
   platform.instance = &instance;
   platform.settings = &settings;
+  platform.waiter = &waiter;
 
   EntryHooks hooks;
   hooks.beforeCreate = [](Program& program) {

@@ -263,5 +263,23 @@ TEST_F(HttpsTest, RefusesAnUntrustedCertificateOrAnotherHostName) {
   EXPECT_NE(b.error, "");
 }
 
+TEST_F(HttpsTest, TellsTlsFailuresApart) {
+  CurlHttpClient untrusted(Options(false));
+  EXPECT_EQ(untrusted.Get(server_.Url("/page_ja.html")).failure, HttpFailure::kTls);
+}
+
+TEST_F(HttpsTest, NeverFollowsARedirectFromHttpsToHttp) {
+  kvtest::LoopbackHttpServer plain;
+  ASSERT_TRUE(plain.Start(kPages)) << plain.ErrorOutput();
+  CurlHttpClient client(Options(true));
+  const HttpResponse r = client.Get(server_.Url("/to?" + plain.Url("/page_ja.html")));
+  EXPECT_EQ(r.body, "");
+  EXPECT_EQ(r.failure, HttpFailure::kRedirect) << r.error;
+  EXPECT_TRUE(plain.Requests().empty());
+  // Within https a redirect is followed.
+  const HttpResponse same = client.Get(server_.Url("/to?/page_ja.html"));
+  EXPECT_TRUE(same.ok()) << same.error;
+}
+
 }  // namespace
 }  // namespace kv

@@ -229,5 +229,23 @@ TEST_F(SettingsTest, MissingFileGivesDefaultsAndUnreadableOneIsAnError) {
   EXPECT_EQ(s.ftpTimeoutSec, 45);
 }
 
+TEST(LookupSettingsTest, IdentifierHostAndDeadline) {
+  ProgramSettings s = DefaultProgramSettings();
+  EXPECT_EQ(s.ndlId.Origin(), "https://id.ndl.go.jp");
+  EXPECT_EQ(s.lookupDeadlineSec, 45);
+  std::string error;
+  EXPECT_TRUE(ParseProgramSettings("ndl_id_host = http://127.0.0.1:8081\nlookup_deadline = 5\n",
+                                   "t", s, error))
+      << error;
+  EXPECT_EQ(s.ndlId.Origin(), "http://127.0.0.1:8081");
+  EXPECT_EQ(s.lookupDeadlineSec, 5);
+  EXPECT_FALSE(ParseProgramSettings("lookup_deadline = 0\nndl_id_host = id.example/auth\n", "t",
+                                    s, error));
+  EXPECT_EQ(s.lookupDeadlineSec, 5);
+  EXPECT_EQ(s.ndlId.Origin(), "http://127.0.0.1:8081");
+  EXPECT_TRUE(ParseProgramSettings("ndl_id_host =\n", "t", s, error));
+  EXPECT_EQ(s.ndlId.Origin(), "");
+}
+
 }  // namespace
 }  // namespace kv

@@ -160,7 +160,7 @@ TEST_F(EntryFieldsTest, AuthorPagesOpenOnlyAsHttpOrHttpsAddresses) {
 TEST_F(EntryFieldsTest, TheSubjectButtonListsItsTermsAndSearchesTheFirst) {
   StartAndOpen(false);
   std::vector<std::u16string> searched;
-  p().entry.openAuthorityPage = [&](Program&, std::u16string_view term) {
+  p().lookupSteps.openAuthorityPage = [&](Program&, std::u16string_view term) {
     searched.emplace_back(term);
   };
   ASSERT_TRUE(driver->ChoosePage("TSbasekihon2"));

@@ -10,12 +10,23 @@ line. Serves the files of --root, and these paths of its own:
   /big?bytes=N          N bytes of "x"; with &length=0 no Content-Length
   /status/N             status N with the body "status N"
   /agent                the User-Agent header as the body
+  /empty                status 200 with an empty body
+  /close                closes the connection without an answer
+  /split/N/PATH         the file PATH, flushed after its first N bytes, the
+                        rest sent a moment later
+A stored file PATH can carry a behaviour in a file beside it:
+  PATH.status           the status code to answer with (the body is PATH's)
+  PATH.slow             answers after 30 s
+  PATH.close            closes the connection without an answer
 A request in absolute form (as sent to a proxy) answers "proxied " + target.
-With --cert and --key it speaks HTTPS.
+With --cert and --key it speaks HTTPS. With --log every request is appended
+to that file as one line: method, full target and User-Agent, tab-separated.
 """
 import argparse
 import http.server
+import os
 import ssl
+import threading
 import sys
 import time
 import urllib.parse
@@ -35,7 +46,29 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     def redirect(self, location):
         self.send_body(302, b"", headers=[("Location", location)])
 
+    def log_request_line(self):
+        if self.server.request_log:
+            with self.server.log_lock, open(self.server.request_log, "a") as out:
+                out.write("%s\t%s\t%s\n" % (self.command, self.path,
+                                             self.headers.get("User-Agent", "")))
+
+    def stored(self, path):
+        """The file of PATH under the root, or None."""
+        rel = urllib.parse.unquote(path).lstrip("/")
+        full = os.path.realpath(os.path.join(self.directory, rel))
+        if not full.startswith(os.path.realpath(self.directory) + os.sep):
+            return None
+        return full
+
+    def close_without_answer(self):
+        self.close_connection = True
+        try:
+            self.connection.shutdown(2)
+        except OSError:
+            pass
+
     def do_GET(self):
+        self.log_request_line()
         if self.path.startswith("http://") or self.path.startswith("https://"):
             return self.send_body(200, b"proxied " + self.path.encode())
         path, _, query = self.path.partition("?")
@@ -71,6 +104,35 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             return self.send_body(code, b"status %d" % code)
         if path == "/agent":
             return self.send_body(200, self.headers.get("User-Agent", "").encode())
+        if path == "/empty":
+            return self.send_body(200, b"")
+        if path == "/close":
+            return self.close_without_answer()
+        if path.startswith("/split/"):
+            n, _, rest = path[len("/split/"):].partition("/")
+            full = self.stored("/" + rest)
+            body = open(full, "rb").read() if full and os.path.isfile(full) else b""
+            n = int(n)
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body[:n])
+            self.wfile.flush()
+            time.sleep(0.2)
+            self.wfile.write(body[n:])
+            return None
+        full = self.stored(path)
+        if full and os.path.isfile(full + ".slow"):
+            time.sleep(30)
+        if full and os.path.isfile(full + ".close"):
+            return self.close_without_answer()
+        if full and os.path.isfile(full + ".status"):
+            code = int(open(full + ".status").read().strip())
+            body = open(full, "rb").read() if os.path.isfile(full) else b""
+            return self.send_body(code, body)
+        if full and os.path.isfile(full):
+            # Stored pages by path, whatever the query.
+            return self.send_body(200, open(full, "rb").read())
         return super().do_GET()
 
     def log_message(self, fmt, *args):
@@ -82,6 +144,7 @@ def main():
     parser.add_argument("--root", required=True)
     parser.add_argument("--cert")
     parser.add_argument("--key")
+    parser.add_argument("--log")
     args = parser.parse_args()
 
     def make_handler(*handler_args, **kwargs):
@@ -89,6 +152,8 @@ def main():
 
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), make_handler)
     server.daemon_threads = True
+    server.request_log = args.log
+    server.log_lock = threading.Lock()
     if args.cert:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(args.cert, args.key)

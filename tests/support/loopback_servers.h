@@ -253,8 +253,10 @@ class LoopbackFtpServer {
 class LoopbackHttpServer {
  public:
   bool Start(const std::string& root, const TestCertificate* cert = nullptr) {
+    log_ = folder_ / "requests.log";
     std::vector<std::string> argv = {kSystemPython, std::string(KV_SOURCE_DIR) +
-                                     "/tests/support/http_server.py", "--root", root};
+                                     "/tests/support/http_server.py", "--root", root,
+                                     "--log", log_};
     if (cert != nullptr) {
       argv.insert(argv.end(), {"--cert", cert->certFile, "--key", cert->keyFile});
     }
@@ -270,10 +272,41 @@ class LoopbackHttpServer {
     return scheme_ + "://127.0.0.1:" + std::to_string(port_) + path;
   }
   std::string ErrorOutput() const { return ReadWholeFile(folder_ / "server.err"); }
+  // "host:port" of this server, for a host setting.
+  std::string HostSetting() const {
+    return scheme_ + "://127.0.0.1:" + std::to_string(port_);
+  }
+
+  struct Request {
+    std::string method;
+    std::string target;  // the path and query as sent
+    std::string agent;   // the User-Agent header
+  };
+  // The requests received so far, in order.
+  std::vector<Request> Requests() const {
+    std::vector<Request> out;
+    std::istringstream in(ReadWholeFile(log_));
+    for (std::string line; std::getline(in, line);) {
+      Request r;
+      std::istringstream fields(line);
+      std::getline(fields, r.method, '\t');
+      std::getline(fields, r.target, '\t');
+      std::getline(fields, r.agent);
+      out.push_back(r);
+    }
+    return out;
+  }
+  // The targets alone.
+  std::vector<std::string> Targets() const {
+    std::vector<std::string> out;
+    for (const Request& r : Requests()) out.push_back(r.target);
+    return out;
+  }
 
  private:
   TempFolder folder_;
   ServerProcess process_;
+  std::string log_;
   std::string scheme_ = "http";
   int port_ = 0;
 };

@@ -1,0 +1,100 @@
+#include "lookup/page_fetch.h"
+
+#include <string>
+#include <tuple>
+
+#include "formats/operation_log.h"
+#include "formats/page_text.h"
+#include "platform/date_time.h"
+#include "platform/text.h"
+#include "platform/url.h"
+#include "program/program.h"
+
+namespace kv {
+namespace {
+
+std::string CauseText(const HttpResponse& r) {
+  switch (r.failure) {
+    case HttpFailure::kBadUrl: return "refused URL";
+    case HttpFailure::kTimeout: return "time-out";
+    case HttpFailure::kRefused: return "connection refused";
+    case HttpFailure::kNameNotFound: return "host name not found";
+    case HttpFailure::kTls: return "TLS failure";
+    case HttpFailure::kTooLarge: return "body over the cap";
+    case HttpFailure::kRedirect: return "redirect refused";
+    case HttpFailure::kClosed: return "connection closed";
+    case HttpFailure::kOther: return "failed";
+    case HttpFailure::kNone: break;
+  }
+  return {};
+}
+
+void LogFailure(Program& p, std::string_view url, const std::string& cause) {
+  // The lookup URLs hold nothing secret: the code and record IDs only.
+  p.log.logDetail = FromUtf8(std::string(url) + " " + cause);
+  WriteLogLine(p.services(), p.log, 6, kFetchLogSite, kFetchLogEvent, kFetchLogMessage,
+               p.log.logDetail);
+}
+
+bool Before(const DateTime& a, const DateTime& b) {
+  return std::tie(a.year, a.month, a.day, a.hour, a.minute, a.second, a.millisecond) <
+         std::tie(b.year, b.month, b.day, b.hour, b.minute, b.second, b.millisecond);
+}
+
+}  // namespace
+
+void StartLookupDeadline(Program& p, int seconds) {
+  Clock* clock = p.services().clock;
+  p.lookup.deadlineSet = clock != nullptr && seconds > 0;
+  if (p.lookup.deadlineSet) p.lookup.deadline = AddMilliseconds(clock->Now(), seconds * 1000LL);
+}
+
+void EndLookupDeadline(Program& p) { p.lookup.deadlineSet = false; }
+
+bool LookupDeadlinePassed(Program& p) {
+  Clock* clock = p.services().clock;
+  if (!p.lookup.deadlineSet || clock == nullptr) return false;
+  return !Before(clock->Now(), p.lookup.deadline);
+}
+
+int FetchUrlText(Program& p, std::string_view url) {
+  LookupState& lookup = p.lookup;
+  lookup.pageText.clear();
+  lookup.pageUtf8.clear();
+  if (!IsAbsoluteHttpUrl(url)) {
+    LogFailure(p, "(URL not shown)", "refused URL");
+    return -1;
+  }
+  if (LookupDeadlinePassed(p)) {
+    LogFailure(p, url, "lookup deadline passed");
+    return -1;
+  }
+  HttpClient* http = p.services().http;
+  if (http == nullptr) {
+    LogFailure(p, url, "no HTTP service");
+    return -1;
+  }
+  HttpResponse response;
+  const std::string target(url);
+  auto work = [http, &target, &response] { response = http->Get(target); };
+  if (BusyWaiter* waiter = p.services().waiter) waiter->Run(work);
+  else work();
+
+  if (!response.error.empty()) {
+    LogFailure(p, url, CauseText(response));
+    return -1;
+  }
+  lookup.pageUtf8 = std::move(response.body);
+  lookup.pageText = DecodePageBytes(lookup.pageUtf8);
+  const bool statusOk = response.status >= 200 && response.status < 300;
+  if (lookup.pageText.empty()) {
+    LogFailure(p, url,
+               statusOk ? "empty body" : "HTTP status " + std::to_string(response.status) +
+                                             ", empty body");
+    return -1;
+  }
+  if (!statusOk) LogFailure(p, url, "HTTP status " + std::to_string(response.status));
+  return 0;
+}
+
+}  // namespace kv
