@@ -5,16 +5,15 @@
 // sets those whose module exists, and a test may replace any of them.
 //
 // Still empty by default (their routines do not exist yet):
-//   start-up   loadWebShareSettings, checkMenuUpdate, applyWebsyozouMode,
+//   start-up   loadWebShareSettings, applyWebsyozouMode,
 //              listHukuhonGroups, loadSaitourokuList,
 //              findLastZenbunBaseFile, loadKanaWordDictionary,
-//              loadCompoundWordDictionary, loadDeleteWordDictionary,
-//              updateKidouMenuList, loadWindowLayout; applyKobetuDefaults
-//              calls the registration's hook, itself still empty
-//   activation activateWindowLayout, fillFormFromHatLine, loadNextKasiItem,
-//              testWebsyozouFtp
+//              loadCompoundWordDictionary, loadDeleteWordDictionary;
+//              applyKobetuDefaults calls the registration's hook, itself
+//              still empty
+//   activation fillFormFromHatLine, loadNextKasiItem, testWebsyozouFtp
 //   close      writeTienIndexKeys, flushWebsyozouQueue, saveWebsyozouPendingList,
-//              closeWebsyozouHandles, saveWindowLayout
+//              closeWebsyozouHandles
 // resetFormAndApplyHandover resets the form but applies no hand-over yet
 // (the web-search program's file is not read).
 #include <functional>

@@ -5,11 +5,13 @@
 #include <utility>
 
 #include "controls/controls.h"
-#include "formats/haita_lock.h"
+#include "environment/suite_launch.h"
+#include "formats/kidou_menu_list.h"
 #include "formats/operation_log.h"
 #include "platform/text.h"
 #include "program/program.h"
 #include "program/registration_state.h"
+#include "registration/hand_over.h"
 #include "store/entry_form_reset.h"
 #include "store/save_transaction.h"
 
@@ -39,15 +41,6 @@ void Reset(Program& p, int mode) {
                  EntryFormFlags{p.app.recordModified, p.app.zyosekiMode}, mode);
 }
 
-// The per-record lock of the open number, when this terminal holds one.
-void ReleaseRecordLock(Program& p) {
-  AppState& a = p.app;
-  if (p.store.lockLevel >= 3 && a.recordLockHeld > 0) {
-    a.recordLockHeld =
-        LockTourokuNumber(p.store, a.tourokuNumber, p.store.terminalNumber, kHaitaRelease);
-  }
-}
-
 // How a register command leaves the form after its save.
 enum class AfterSave { kReset, kKeepSyosi, kClose };
 
@@ -64,7 +57,7 @@ void Register(Program& p, std::u16string_view site, int mode, AfterSave after) {
     return;
   }
 
-  ReleaseRecordLock(p);
+  ReleaseHeldRecordLock(p);
   if (r < 0) {
     p.log.logDetail = IntText(a.tourokuNumber);
     Log(p, 9, site, u"814", u"基本書誌不在", p.log.logDetail);
@@ -88,30 +81,7 @@ void Register(Program& p, std::u16string_view site, int mode, AfterSave after) {
   SetWaitingForNumber(p);
 }
 
-// Runs an optional close step as the close query does, keeping its result.
-void RunStep(Program& p, const StartupSteps::Step& step) {
-  if (step) p.log.lastResult = step(p);
-}
-
-// What the program puts away before it hands over to another program
-// without its close query: the queued index keys, the pending web-holdings
-// lines and the per-record lock.
-void HandOverBeforeLaunch(Program& p) {
-  TMainForm& f = p.form();
-  if (f.LBtienIndex->Items().Count() > 0) {
-    RunStep(p, p.steps.writeTienIndexKeys);
-  }
-  // Only a list loaded at start-up may replace the pending file: it holds
-  // the unsent lines of earlier runs too.
-  if (p.websyozou.websyozouMode > 0 && p.websyozou.pendingListLoaded != 0) {
-    RunStep(p, p.steps.saveWebsyozouPendingList);
-  }
-  ReleaseRecordLock(p);
-}
-
-void RemoveRunningProgramsLine(Program& p) {
-  if (p.steps.updateKidouMenuList) p.log.lastResult = p.steps.updateKidouMenuList(p, 0);
-}
+void RemoveRunningProgramsLine(Program& p) { UpdateRunningProgramsLine(p, kKidouMenuRemove); }
 
 // The order list is used up: back to the order book. The program ends here
 // whether or not the launch succeeds; its close steps would only repeat
@@ -129,11 +99,7 @@ void ReturnToOrderBook(Program& p, bool fromButton) {
     RemoveRunningProgramsLine(p);
     Log(p, 0, u"142", u"004", u"Kuravelメニューコール", kOrderBookCallDetail);
   }
-  if (Launcher* launcher = p.services().launcher) {
-    const std::u16string program = p.drives.systemDrive + u"\\KV41\\Bin\\" +
-                                   std::u16string(kOrderBookFile);
-    launcher->Overlay(program, SplitLaunchArgs(kOrderBookArgs));
-  }
+  OverlaySuiteProgram(p, kOrderBookFile, kOrderBookArgs);
   EndProgramWithoutClose(p);
 }
 
@@ -151,7 +117,7 @@ void Cancel(Program& p, RegistrationState& reg, bool fromButton) {
 
   // Leave the re-registration of a queued item: its line stays unmarked.
   f.BsaiOK->SetTag(-1);
-  ReleaseRecordLock(p);
+  ReleaseHeldRecordLock(p);
   Reset(p, kResetAll);
 
   if (a.hatMode != 0) {

@@ -19,6 +19,7 @@
 #include "platform/text.h"
 #include "program/program.h"
 #include "registration/commit_commands.h"
+#include "registration/periphery_steps.h"
 #include "registration/price_handlers.h"
 #include "registration/touroku_opening.h"
 #include "store/entry_form_reset.h"
@@ -745,6 +746,7 @@ StartupSteps DefaultStartupSteps() {
 void InstallProgramSteps(Program& program) {
   program.steps = DefaultStartupSteps();
   program.saveSteps = SaveSteps{};
+  InstallPeripherySteps(program);
 }
 
 }  // namespace kv
