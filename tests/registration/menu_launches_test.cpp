@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "environment/kidou_menu_list.h"
@@ -126,6 +128,37 @@ TEST_F(MenuLaunchTest, AFailedLaunchTakesTheLockAndTheLineAgain) {
     EXPECT_EQ(app().tourokuNumber, 5);
     EXPECT_EQ(ListBytes(), OtherLine() + OurLine());
     EXPECT_GE(LogSites().size(), 2u);
+  }
+}
+
+// Another terminal took the record while the launch was tried: the lock
+// is asked for as at an opening, with the take-over question. Declined, the
+// other terminal keeps its lock and nothing of it is released later.
+TEST_F(MenuLaunchTest, AFailedLaunchAsksBeforeTakingTheLockOver) {
+  for (bool takeOver : {true, false}) {
+    SCOPED_TRACE(takeOver);
+    Reset();
+    StartWithOpenRecord();
+    ASSERT_TRUE(d().Do([this](Program& p) {
+      auto real = p.steps.updateKidouMenuList;
+      auto once = std::make_shared<bool>(true);
+      p.steps.updateKidouMenuList = [this, real, once](Program& q, int mode) {
+        if (mode == 0 && std::exchange(*once, false)) Write(LockFile(5), {u"3"});
+        return real(q, mode);
+      };
+    }));
+    d().Launcher().FailNextOverlay();
+    d().Boxes().Answer(takeOver ? MsgAnswer::kYes : MsgAnswer::kNo);
+    ASSERT_TRUE(d().Click("N26"));
+    EXPECT_TRUE(d().Running());
+    ASSERT_EQ(Messages().size(), 2u);
+    EXPECT_EQ(Messages()[1], u"作業を継続しますか?");
+    EXPECT_EQ(d().FileLines(LockFile(5)),
+              (std::vector<std::u16string>{takeOver ? u"7" : u"3"}));
+    EXPECT_EQ(app().recordLockHeld > 0, takeOver);
+    EXPECT_EQ(ListBytes(), OtherLine() + OurLine());
+    ASSERT_TRUE(d().Close());
+    EXPECT_EQ(d().FileBytes(LockFile(5)).has_value(), !takeOver);
   }
 }
 
