@@ -51,6 +51,16 @@ TEST(KidouMenuListTest, RewritesOnlyThisProgramsLines) {
   }
 }
 
+// A lone lead byte, NULs and a lone CR: every line comes back as it was.
+TEST(KidouMenuListTest, OddBytesComeBackAsTheyWere) {
+  static constexpr char kOdd[] = "\x81\r\n5,a\0b\r\0\0\r\n\x82";
+  static constexpr char kExpected[] = "\x81\r\n5,a\0b\r\n\0\0\r\n\x82\r\n";
+  const std::string odd(kOdd, sizeof kOdd - 1);
+  const std::string expected(kExpected, sizeof kExpected - 1);
+  EXPECT_EQ(RewriteKidouMenuList(odd, 19, u"書誌登録", kKidouMenuRemove), expected);
+  EXPECT_EQ(NewerBuildListed(odd, 19, 128), 0);
+}
+
 TEST(BuildListTest, NewerBuildOfThisProgram) {
   EXPECT_EQ(BuildListPath(u"D:"), u"D:\\KV41\\Menu\\kv41bldlist.txt");
   struct Case {
