@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "environment/kidou_menu_list.h"
+#include "environment/suite_launch.h"
 #include "platform/cp932.h"
 #include "program/program.h"
 #include "startup/spine_fixture.h"
@@ -294,6 +295,28 @@ TEST_F(MenuLaunchTest, WebManualWithoutAHostOpensNothing) {
   ASSERT_TRUE(d().Start({u"19"}));
   ASSERT_TRUE(d().Click("Web1"));
   EXPECT_TRUE(d().Launches().empty());
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// The per-branch settings program blocks the window until it ends; its
+// exit code comes back.
+TEST_F(MenuLaunchTest, BranchSettingsProgramRunsInWaitMode) {
+  WriteCleanTree();
+  ASSERT_TRUE(d().Start({u"19"}));
+  d().Launcher().SetWaitExitCode(3);
+  int code = 0;
+  ASSERT_TRUE(d().Do([&code](Program& p) { code = RunBranchSettings(p, 8); }));
+  EXPECT_EQ(code, 3);
+  ASSERT_EQ(d().Launches().size(), 1u);
+  EXPECT_EQ(d().Launches()[0].kind, RecordingLauncher::Kind::kWait);
+  EXPECT_EQ(d().Launches()[0].program, u"D:\\KV41\\Bin\\kv41branchenv.exe");
+  EXPECT_EQ(d().Launches()[0].args, (std::vector<std::u16string>{u"18", u"8"}));
+  EXPECT_TRUE(d().Running());
 }
 
 }  // namespace
