@@ -87,6 +87,7 @@ enum class ControlProperty : uint8_t {
   kMenuState,    // a menu item's radio group or separator state
   kFont,         // the form's font
   kClosed,       // the form was closed
+  kWindowFrame,  // the program placed or sized the form's window
 };
 
 class ControlObserver {

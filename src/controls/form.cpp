@@ -147,6 +147,21 @@ bool Form::Close() {
   return true;
 }
 
+Rect Form::WindowFrame() const {
+  return windowFrameKnown_ ? windowFrame_ : Rect{0, 0, ClientWidth(), ClientHeight()};
+}
+
+void Form::SetWindowFrame(const Rect& frame) {
+  windowFrame_ = frame;
+  windowFrameKnown_ = true;
+  Changed(ControlProperty::kWindowFrame);
+}
+
+void Form::UserWindowFrame(const Rect& frame) {
+  windowFrame_ = frame;
+  windowFrameKnown_ = true;
+}
+
 bool Form::UserClose() {
   if (app_->ModalOpen() || closed_) return false;
   return Close();

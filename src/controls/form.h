@@ -53,6 +53,16 @@ class Form : public Control {
   int ClientWidth() const { return Width(); }
   int ClientHeight() const { return Height(); }
   void SetClientSize(int width, int height) { SetBounds({Left(), Top(), width, height}); }
+  // The window's outer frame (title bar and borders included) in screen
+  // pixels, as the window last reported it; before the window has reported
+  // one, the client size at the screen's origin.
+  Rect WindowFrame() const;
+  // The program places and sizes the window: the window takes the size,
+  // and the place where the platform lets a program place its windows.
+  void SetWindowFrame(const Rect& frame);
+  // The window reports where it is and how large (moved, resized, shown).
+  void UserWindowFrame(const Rect& frame);
+
   const std::u16string& FontName() const { return fontName_; }
   int FontHeight() const { return fontHeight_; }
   void SetFont(std::u16string name, int heightPx);
@@ -86,6 +96,8 @@ class Form : public Control {
   std::vector<ControlObserver*> observers_;
   std::u16string fontName_;
   int fontHeight_ = 0;
+  Rect windowFrame_;
+  bool windowFrameKnown_ = false;
   bool closed_ = false;
   std::string lastCreateError_;
 };

@@ -19,6 +19,7 @@
 #include "program/environment_state.h"
 #include "program/lookup_state.h"
 #include "program/lookup_steps.h"
+#include "program/periphery_state.h"
 #include "program/registration_state.h"
 #include "program/save_steps.h"
 #include "program/startup_steps.h"
@@ -79,6 +80,7 @@ class Program {
   PriceRates priceRates;
   RegistrationState registration;
   EntryState entry;
+  PeripheryState periphery;
 
   // The steps of the save that later subsystems carry out; empty until the
   // start-up wires them (InstallProgramSteps).

@@ -5,14 +5,13 @@
 // sets those whose module exists, and a test may replace any of them.
 //
 // Still empty by default (their routines do not exist yet):
-//   start-up   loadWebShareSettings, checkMenuUpdate, applyWebsyozouMode,
+//   start-up   loadWebShareSettings, applyWebsyozouMode,
 //              listHukuhonGroups, loadSaitourokuList,
 //              findLastZenbunBaseFile, loadKanaWordDictionary,
-//              loadCompoundWordDictionary, loadDeleteWordDictionary,
-//              updateKidouMenuList, loadWindowLayout
-//   activation activateWindowLayout, testWebsyozouFtp
+//              loadCompoundWordDictionary, loadDeleteWordDictionary
+//   activation testWebsyozouFtp
 //   close      writeTienIndexKeys, flushWebsyozouQueue, saveWebsyozouPendingList,
-//              closeWebsyozouHandles, saveWindowLayout
+//              closeWebsyozouHandles
 #include <functional>
 
 namespace kv {

@@ -5,11 +5,13 @@
 #include <utility>
 
 #include "controls/controls.h"
-#include "formats/haita_lock.h"
+#include "environment/suite_launch.h"
+#include "formats/kidou_menu_list.h"
 #include "formats/operation_log.h"
 #include "platform/text.h"
 #include "program/program.h"
 #include "program/registration_state.h"
+#include "registration/hand_over.h"
 #include "store/entry_form_reset.h"
 #include "store/save_transaction.h"
 
@@ -55,7 +57,7 @@ void Register(Program& p, std::u16string_view site, int mode, AfterSave after) {
     return;
   }
 
-  ReleaseRecordLock(p);
+  ReleaseHeldRecordLock(p);
   if (r < 0) {
     p.log.logDetail = IntText(a.tourokuNumber);
     Log(p, 9, site, u"814", u"基本書誌不在", p.log.logDetail);
@@ -79,37 +81,10 @@ void Register(Program& p, std::u16string_view site, int mode, AfterSave after) {
   SetWaitingForNumber(p);
 }
 
-// Runs an optional close step as the close query does, keeping its result.
-void RunStep(Program& p, const StartupSteps::Step& step) {
-  if (step) p.log.lastResult = step(p);
-}
-
-// What the program puts away before it hands over to another program
-// without its close query: the queued index keys, the pending web-holdings
-// lines and the per-record lock.
-void HandOverBeforeLaunch(Program& p) {
-  TMainForm& f = p.form();
-  if (f.LBtienIndex->Items().Count() > 0) {
-    RunStep(p, p.steps.writeTienIndexKeys);
-  }
-  // Only a list loaded at start-up may replace the pending file: it holds
-  // the unsent lines of earlier runs too.
-  if (p.websyozou.websyozouMode > 0 && p.websyozou.pendingListLoaded != 0) {
-    RunStep(p, p.steps.saveWebsyozouPendingList);
-  }
-  ReleaseRecordLock(p);
-}
-
-void RemoveRunningProgramsLine(Program& p) {
-  if (p.steps.updateKidouMenuList) p.log.lastResult = p.steps.updateKidouMenuList(p, 0);
-}
+void RemoveRunningProgramsLine(Program& p) { UpdateRunningProgramsLine(p, kKidouMenuRemove); }
 
 void LaunchOrderBook(Program& p) {
-  if (Launcher* launcher = p.services().launcher) {
-    const std::u16string program = p.drives.systemDrive + u"\\KV41\\Bin\\" +
-                                   std::u16string(kOrderBookFile);
-    launcher->Overlay(program, SplitLaunchArgs(kOrderBookArgs));
-  }
+  OverlaySuiteProgram(p, kOrderBookFile, kOrderBookArgs);
   EndProgramWithoutClose(p);
 }
 
@@ -138,7 +113,7 @@ void Cancel(Program& p, RegistrationState& reg, bool fromButton) {
 
   // Leave the re-registration of a queued item: its line stays unmarked.
   f.BsaiOK->SetTag(-1);
-  ReleaseRecordLock(p);
+  ReleaseHeldRecordLock(p);
   Reset(p, kResetAll);
   reg.numberOpen = 0;
 
@@ -175,14 +150,6 @@ void RunLookup(Program& p, RegistrationState& reg, const CommitCommandSteps& ste
 }
 
 }  // namespace
-
-void ReleaseRecordLock(Program& program) {
-  AppState& a = program.app;
-  if (program.store.lockLevel >= 3 && a.recordLockHeld > 0) {
-    a.recordLockHeld = LockTourokuNumber(program.store, a.tourokuNumber,
-                                         program.store.terminalNumber, kHaitaRelease);
-  }
-}
 
 void ReturnToOrderBook(Program& program, std::u16string_view endSite,
                        std::u16string_view callSite) {

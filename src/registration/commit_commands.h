@@ -64,10 +64,6 @@ void BopaccanClick(Program& program, RegistrationState& reg);
 // The commit commands by mode: N3, N4, N10, N30, N5, WEB2, N9, N2 and
 // Btouroku off in a work mode (order receipt, web-search hand-over, loan
 // list, correction for a caller), on otherwise.
-// Releases the per-record lock of the open number when this terminal holds
-// one (from lock level 3).
-void ReleaseRecordLock(Program& program);
-
 // The order list is used up: back to the order book. Logs "メニュー終了" at
 // END_SITE, carries out the hand-over before a launch, removes the
 // running-programs line, logs the call at CALL_SITE and starts the order

@@ -18,6 +18,7 @@
 #include "program/program.h"
 #include "program/registration_state.h"
 #include "registration/commit_commands.h"
+#include "registration/hand_over.h"
 #include "registration/price_handlers.h"
 #include "store/entry_form_reset.h"
 #include "store/fetched_syosi_form.h"
@@ -113,7 +114,7 @@ void MoveToNextOrderLine(Program& p, RegistrationState& reg, std::u16string_view
 // which comes only from the list.
 void ClearForNextKasiItem(Program& p) {
   TMainForm& f = p.form();
-  ReleaseRecordLock(p);
+  ReleaseHeldRecordLock(p);
   Reset(p, kResetAll);
   f.Ejan->SetEnabled(true);
   f.Bjanenter->SetEnabled(true);
@@ -211,7 +212,7 @@ void BhatsaveClick(Program& program, RegistrationState& reg) {
   const int r = SaveTourokuRecord(program, a.tourokuNumber, kSaveKeepForm);
   program.log.lastResult = r;
   if (SaveStops(program, r)) return;
-  ReleaseRecordLock(program);
+  ReleaseHeldRecordLock(program);
   if (r != 0) {
     LogSaveFailure(program, u"162");
   } else {
@@ -221,7 +222,7 @@ void BhatsaveClick(Program& program, RegistrationState& reg) {
 }
 
 void BhatcanClick(Program& program, RegistrationState& reg) {
-  ReleaseRecordLock(program);
+  ReleaseHeldRecordLock(program);
   MoveToNextOrderLine(program, reg, u"165", u"166");
 }
 
@@ -263,7 +264,7 @@ void BwktourokuClick(Program& program, RegistrationState&) {
   const int r = SaveTourokuRecord(program, a.tourokuNumber, kSaveKeepForm);
   program.log.lastResult = r;
   if (SaveStops(program, r)) return;
-  ReleaseRecordLock(program);
+  ReleaseHeldRecordLock(program);
   if (r < 0) LogSaveFailure(program, u"156");
   NormalCursor(program);
   // The hand-over is given up only with the record saved: a failed save has
@@ -349,7 +350,7 @@ void BkasitourokuClick(Program& program, RegistrationState&) {
     const int r = SaveTourokuRecord(program, a.tourokuNumber, kSaveKeepForm);
     program.log.lastResult = r;
     if (SaveStops(program, r)) return;
-    ReleaseRecordLock(program);
+    ReleaseHeldRecordLock(program);
     if (r < 0) LogSaveFailure(program, u"159");
   }
   NormalCursor(program);

@@ -21,6 +21,7 @@
 #include "program/program.h"
 #include "registration/commit_commands.h"
 #include "registration/entry_fields.h"
+#include "registration/periphery_steps.h"
 #include "registration/price_handlers.h"
 #include "registration/touroku_opening.h"
 #include "store/entry_form_reset.h"
@@ -744,6 +745,7 @@ void InstallProgramSteps(Program& program) {
   program.saveSteps = SaveSteps{};
   InstallWorkModeSteps(program);
   InstallLookupSteps(program);
+  InstallPeripherySteps(program);
 }
 
 }  // namespace kv

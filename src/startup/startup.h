@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "environment/kidou_menu_list.h"
 #include "program/startup_steps.h"
 #include "registration/work_modes.h"
 #include "startup/program_hooks.h"
@@ -39,12 +40,6 @@ inline constexpr std::u16string_view kKasiHandoverFile = u"C:\\KV41TMP\\貸出�
 // Messages.
 inline constexpr std::u16string_view kWrongProgramNumberMessage =
     u"このメニューを単独で起動することはできません！";
-inline constexpr std::u16string_view kUpdateOfferMessage =
-    u"このメニューは最新版ではありません。\nWebからダウンロードしますか?";
-inline constexpr std::u16string_view kUpdateCaption = u"更新の確認";
-inline constexpr std::u16string_view kUpdateRunningMessage =
-    u"実行中のメニューを更新する事はできません。\nこのメッセージボックスを閉じると、"
-    u"実行中のメニューを終了し、メニュー更新プログラムが実行されます。";
 inline constexpr std::u16string_view kNoHatLineMessage =
     u"発注仮データが取得できない為処理を中止します！";
 inline constexpr std::u16string_view kHatIncompleteMessage =

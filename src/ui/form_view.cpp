@@ -171,6 +171,9 @@ void FormView::OnChanged(Control& c, ControlProperty p) {
         if (!closing_) close();
         emit closed();
         break;
+      case ControlProperty::kWindowFrame:
+        ApplyWindowFrame();
+        break;
       default:
         break;
     }
@@ -220,6 +223,7 @@ void FormView::OnChanged(Control& c, ControlProperty p) {
     case ControlProperty::kRange:
     case ControlProperty::kFont:
     case ControlProperty::kClosed:
+    case ControlProperty::kWindowFrame:
       break;
   }
 }
@@ -748,6 +752,31 @@ void FormView::ResizeClient(QSize size) {
     // Not laid out yet: scale for the size it will get.
     if (scaler_.SetClientSize(size)) ApplyScale();
   }
+}
+
+namespace {
+
+// Some display servers (Wayland) do not let a program place its windows;
+// the size is applied there all the same.
+bool PlatformPlacesWindows() {
+  return !QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
+}
+
+}  // namespace
+
+void FormView::ApplyWindowFrame() {
+  const Rect f = form_.WindowFrame();
+  const QSize decoration = frameGeometry().size() - geometry().size();
+  if (f.width > 0 && f.height > 0) {
+    resize(std::max(1, f.width - decoration.width()), std::max(1, f.height - decoration.height()));
+  }
+  if (PlatformPlacesWindows()) move(f.left, f.top);
+  ReportWindowFrame();
+}
+
+void FormView::ReportWindowFrame() {
+  const QRect f = frameGeometry();
+  form_.UserWindowFrame(Rect{f.x(), f.y(), f.width(), f.height()});
 }
 
 void FormView::PlaceAtStart() {

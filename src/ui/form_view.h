@@ -140,6 +140,13 @@ class FormView final : public QMainWindow,
   bool HandleMouseRelease(QObject* watched, Control& c, QMouseEvent* e);
   bool HandleMouseMove(QObject* watched, Control& c, QMouseEvent* e);
   bool HandleDoubleClick(QObject* watched, Control& c, QMouseEvent* e);
+  // Strokes: on the form's background and on the controls that take
+  // gestures (or lie on one), never on a control that takes the focus.
+  bool StrokeSurface(const Control& c) const;
+  void FinishStroke(Control& c, QPoint globalPos);
+  // The window's outer frame, from the model and into it.
+  void ApplyWindowFrame();
+  void ReportWindowFrame();
   void ShowHintAt(QPoint globalPos);
   void ShowHintOf(const Control* c);
   void CaretKey(TextControl& t, int vk, ShiftState shift);
@@ -175,6 +182,10 @@ class FormView final : public QMainWindow,
   PreeditReadingTracker reading_;
   const QObject* readingOwner_ = nullptr;
   QPointer<QObject> droppedPress_;  // a press the model refused; its release goes too
+  // The stroke being drawn (touch or left mouse button): where it began and
+  // its points in design units.
+  Control* strokeTarget_ = nullptr;
+  std::vector<Point> strokePoints_;
   // Qt moves the focus on a real mouse press before the press reaches the
   // view: the model's answer to that focus request, for the press.
   struct PressFocus {

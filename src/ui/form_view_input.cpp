@@ -16,6 +16,7 @@
 #include "ui/form_view_binding.h"
 #include "ui/key_map.h"
 #include "ui/qt_text.h"
+#include "ui/stroke_recognizer.h"
 
 namespace kv {
 
@@ -40,7 +41,12 @@ bool FormView::event(QEvent* e) {
   // A closed form takes no more activations (the hidden window may still
   // be activated once by the window system).
   if (form_.Closed()) return result;
-  if (e->type() == QEvent::WindowActivate) {
+  const QEvent::Type type = e->type();
+  if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) {
+    ReportWindowFrame();
+  } else if (type == QEvent::WindowActivate) {
+    // The first activation takes the window's own geometry.
+    ReportWindowFrame();
     app_.UserActivateWindow();
   } else if (e->type() == QEvent::WindowDeactivate) {
     app_.UserDeactivateWindow();
@@ -319,10 +325,18 @@ bool FormView::HandleMousePress(QObject* watched, Control& c, QMouseEvent* e) {
       return true;
     }
   }
+  const Point screen = scaler_.ToDesign(e->globalPosition().toPoint());
+  app_.UserMoveCursor(screen);
   c.UserMouseDown(MouseButtonOf(e->button()), shift, p.x, p.y);
+  strokeTarget_ = nullptr;
+  strokePoints_.clear();
   if (serial != modalSerial_ || !c.AcceptsUserInput()) {
     droppedPress_ = watched;
     return true;
+  }
+  if (left && StrokeSurface(c)) {
+    strokeTarget_ = &c;
+    strokePoints_.push_back(screen);
   }
   Binding* b = Find(c);
   if (b != nullptr && b->list != nullptr && watched == b->list->viewport()) {
@@ -363,6 +377,7 @@ bool FormView::HandleMouseRelease(QObject* watched, Control& c, QMouseEvent* e) 
     // The platform's graphic controls click before their mouse-up.
     if (left && inside) c.UserClick();
     c.UserMouseUp(button, shift, p.x, p.y);
+    if (left) FinishStroke(c, e->globalPosition().toPoint());
     return true;
   }
   Binding* b = Find(c);
@@ -390,9 +405,29 @@ bool FormView::HandleMouseMove(QObject* watched, Control& c, QMouseEvent* e) {
   QPoint global = e->globalPosition().toPoint();
   Point screen = scaler_.ToDesign(global);
   app_.UserMoveCursor(screen);
+  if (strokeTarget_ == &c) strokePoints_.push_back(screen);
   Point p = DesignPoint(watched, c, e->position());
   c.UserMouseMove(ShiftStateOf(e->modifiers()), p.x, p.y);
   return !c.TakesFocus();
+}
+
+bool FormView::StrokeSurface(const Control& c) const {
+  if (c.TakesFocus()) return false;
+  if (&c == &form_) return true;
+  for (const Control* h = &c; h != nullptr && h != &form_; h = h->Parent()) {
+    if (h->OnGesture) return true;
+  }
+  return false;
+}
+
+void FormView::FinishStroke(Control& c, QPoint globalPos) {
+  if (strokeTarget_ != &c) return;
+  strokePoints_.push_back(scaler_.ToDesign(globalPos));
+  strokeTarget_ = nullptr;
+  const Gesture gesture = RecognizeStroke(strokePoints_);
+  strokePoints_.clear();
+  // Unhandled, it goes on to the parents (Pgesture2's to the form).
+  if (gesture != Gesture::kOther) c.UserGesture(gesture);
 }
 
 bool FormView::HandleDoubleClick(QObject* watched, Control& c, QMouseEvent*) {

@@ -126,9 +126,11 @@ TEST_F(StartupTest, CleanStartReadsEveryFileInOrder) {
   EXPECT_EQ(files.reads,
             (std::vector<std::u16string>{
                 u"DriveList.txt", u"logenv41.txt", u"ktanmatu.txt", u"school41.txt",
-                u"ksysenv41.txt", u"SZEI.txt", u"MISE.csv", u"SYUBETU.csv", u"HIMOKU.csv",
-                u"BETU.csv", u"TANA.csv", u"KYOUKA.csv", u"SIRYOU.csv",
-                u"ktanmatu_zousyo.txt", u"Ebase41"}));
+                u"ksysenv41.txt", u"kv41bldlist.txt", u"SZEI.txt", u"MISE.csv", u"SYUBETU.csv",
+                u"HIMOKU.csv", u"BETU.csv", u"TANA.csv", u"KYOUKA.csv", u"SIRYOU.csv",
+                u"ktanmatu_zousyo.txt", u"Ebase41",
+                // The running-programs line under its lock (taken, then released).
+                u"kidoumenu_H.txt", u"kidoumenu7.txt", u"kidoumenu_H.txt"}));
   EXPECT_EQ(LogSites(), Sites{u"106"});
   EXPECT_TRUE(d().BoxesShown().empty());
 

@@ -1,0 +1,36 @@
+#include "environment/kidou_menu_list.h"
+
+#include <string>
+
+#include "formats/build_list.h"
+#include "formats/haita_lock.h"
+#include "formats/kidou_menu_list.h"
+#include "platform/files.h"
+#include "program/app_state.h"
+
+namespace kv {
+
+int UpdateKidouMenuList(StoreContext& ctx, int program, int mode) {
+  HaitaLock lock(ctx, std::u16string(kKidouMenuLockName));
+  if (lock.Take(1) != kHaitaHeld) return kKidouMenuLockRefused;
+  Files* files = ctx.services.files;
+  if (files == nullptr) return 0;
+  const std::u16string path = KidouMenuListPath(ctx.gyoumuDrive, ctx.terminalNumber);
+  std::string bytes;
+  const FileStatus read = files->ReadWhole(path, bytes);
+  // A list that exists but cannot be read is not replaced by a shorter one.
+  if (read != FileStatus::kOk && read != FileStatus::kNotFound) return 0;
+  if (read == FileStatus::kNotFound) bytes.clear();
+  files->ReplaceWhole(path, RewriteKidouMenuList(bytes, program, kProgramTitle, mode));
+  return 0;
+}
+
+int CheckMenuUpdate(Services& services, std::u16string_view systemDrive) {
+  Files* files = services.files;
+  if (files == nullptr) return -1;
+  std::string bytes;
+  if (files->ReadWhole(BuildListPath(systemDrive), bytes) != FileStatus::kOk) return -1;
+  return NewerBuildListed(bytes, kProgramNumber, kBuildNumber);
+}
+
+}  // namespace kv

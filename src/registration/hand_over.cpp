@@ -1,0 +1,46 @@
+#include "registration/hand_over.h"
+
+#include "controls/controls.h"
+#include "formats/haita_lock.h"
+#include "formats/kidou_menu_list.h"
+#include "program/program.h"
+
+namespace kv {
+namespace {
+
+void RunStep(Program& p, const StartupSteps::Step& step) {
+  if (step) p.log.lastResult = step(p);
+}
+
+}  // namespace
+
+bool ReleaseHeldRecordLock(Program& p) {
+  AppState& a = p.app;
+  if (p.store.lockLevel < 3 || a.recordLockHeld <= 0) return false;
+  a.recordLockHeld =
+      LockTourokuNumber(p.store, a.tourokuNumber, p.store.terminalNumber, kHaitaRelease);
+  return true;
+}
+
+HandOver HandOverBeforeLaunch(Program& p, bool savePending) {
+  // Also keys queued before delayed writing was switched off.
+  if (p.form().LBtienIndex->Items().Count() > 0) RunStep(p, p.steps.writeTienIndexKeys);
+  if (savePending && p.websyozou.pendingListLoaded != 0) {
+    RunStep(p, p.steps.saveWebsyozouPendingList);
+  }
+  HandOver done;
+  done.recordLockReleased = ReleaseHeldRecordLock(p);
+  return done;
+}
+
+void UpdateRunningProgramsLine(Program& p, int mode) {
+  if (p.steps.updateKidouMenuList) p.log.lastResult = p.steps.updateKidouMenuList(p, mode);
+}
+
+void ResumeAfterFailedLaunch(Program& p, const HandOver& handOver) {
+  AppState& a = p.app;
+  if (handOver.recordLockReleased) a.recordLockHeld = TakeTourokuNumberLock(p.store, a.tourokuNumber);
+  UpdateRunningProgramsLine(p, kKidouMenuEnter);
+}
+
+}  // namespace kv
