@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "environment/settings_lines.h"
+#include "environment/suite_launch.h"
 #include "form/main_form.h"
 #include "formats/operation_log.h"
 #include "platform/services.h"
@@ -150,9 +151,7 @@ int RunBranchEnvAndReload(Services& s, TMainForm& form, LogState& log, MiseTable
   log.logDetail = u"kv41branchenv.exe 18 " + number;
   WriteLogLine(s, log, 2, def->site, u"201", u"Kuravelメニューコール", log.logDetail);
 
-  std::u16string program(systemDrive);
-  program += u"\\KV41\\Bin\\kv41branchenv.exe";
-  log.lastResult = s.launcher->RunAndWait(program, {u"18", number});
+  log.lastResult = RunBranchSettings(s.launcher, systemDrive, listNumber);
 
   // Reloaded whether the program ran or not.
   log.lastResult = def->codeListType == 0 ? LoadMiseList(s, form, gyoumuDrive, mise)

@@ -16,11 +16,14 @@ int OverlaySuiteProgram(Program& p, std::u16string_view file, std::u16string_vie
   return launcher->Overlay(SuiteBinPath(p.drives.systemDrive, file), SplitLaunchArgs(argText));
 }
 
-int RunBranchSettings(Program& p, int listKind) {
-  Launcher* launcher = p.services().launcher;
+int RunBranchSettings(Launcher* launcher, std::u16string_view systemDrive, int listKind) {
   if (launcher == nullptr) return -1;
-  return launcher->RunAndWait(SuiteBinPath(p.drives.systemDrive, u"kv41branchenv.exe"),
+  return launcher->RunAndWait(SuiteBinPath(systemDrive, u"kv41branchenv.exe"),
                               {u"18", IntText(listKind)});
+}
+
+int RunBranchSettings(Program& p, int listKind) {
+  return RunBranchSettings(p.services().launcher, p.drives.systemDrive, listKind);
 }
 
 }  // namespace kv

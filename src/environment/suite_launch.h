@@ -10,6 +10,7 @@
 
 namespace kv {
 
+class Launcher;
 class Program;
 
 // SYSTEM_DRIVE + "\KV41\Bin\" + FILE.
@@ -24,6 +25,7 @@ int OverlaySuiteProgram(Program& program, std::u16string_view file, std::u16stri
 // locations, 5 shelves, 6 subjects, 8 material types): the window blocks
 // until it ends; its exit code, or a negative code when it could not be
 // started. The caller then reads the edited list again.
+int RunBranchSettings(Launcher* launcher, std::u16string_view systemDrive, int listKind);
 int RunBranchSettings(Program& program, int listKind);
 
 }  // namespace kv
