@@ -17,6 +17,7 @@
 #include "program/app_state.h"
 #include "program/environment_state.h"
 #include "program/lookup_state.h"
+#include "program/registers_state.h"
 #include "program/registration_state.h"
 #include "program/save_steps.h"
 #include "program/startup_steps.h"
@@ -76,6 +77,7 @@ class Program {
   BunruiAnalyzer bunrui;
   PriceRates priceRates;
   RegistrationState registration;
+  RegistersState registers;
 
   // The steps of the save that later subsystems carry out; empty until the
   // start-up wires them (InstallProgramSteps).

@@ -18,6 +18,7 @@
 #include "platform/settings.h"
 #include "platform/text.h"
 #include "program/program.h"
+#include "registers/registers_steps.h"
 #include "registration/commit_commands.h"
 #include "registration/price_handlers.h"
 #include "registration/touroku_opening.h"
@@ -745,6 +746,7 @@ StartupSteps DefaultStartupSteps() {
 void InstallProgramSteps(Program& program) {
   program.steps = DefaultStartupSteps();
   program.saveSteps = SaveSteps{};
+  InstallRegistersSteps(program);
 }
 
 }  // namespace kv
