@@ -208,12 +208,12 @@ TEST(WebsyozouLineTest, PendingEntries) {
 }
 
 // Made-up tables for the tests only.
-constexpr char kTables[] = "qwertyuiop\nzyxwvutsrqponmlkjihgfedcba\nMNBVCXZLKJHGFDSAPOIUYTREWQ\n";
+constexpr char kTables[] = "!#$%&()*+=\nzyxwvutsrqponmlkjihgfedcba\nMNBVCXZLKJHGFDSAPOIUYTREWQ\n";
 
 TEST(WebShareSettingsTest, DescrambleTables) {
   const auto t = ParseDescrambleTables(kTables);
   ASSERT_TRUE(t);
-  EXPECT_EQ(DescrambleSetting(u"ryzM-", 0, *t), u"35aA-");
+  EXPECT_EQ(DescrambleSetting(u"%&zM-", 0, *t), u"34aA-");
   EXPECT_EQ(DescrambleSetting(u"ryzM", 1, *t), u"ryzM");
   EXPECT_EQ(DescrambleSetting(u"", 0, *t), u"");
   EXPECT_EQ(DescrambleSetting(u"ryzM", 0, DescrambleTables{}), u"ryzM");
@@ -226,7 +226,7 @@ TEST(WebShareSettingsTest, DescrambleTables) {
 TEST(WebShareSettingsTest, KeysAndTheStatusLine) {
   const auto t = *ParseDescrambleTables(kTables);
   WebShareSettings s = ParseWebShareSettings(
-      {u"3,2", u"1,1", u"4,15", u"5,12,north", u"5,13", u"11,ftp.example", u"12,kv", u"13,ryzM",
+      {u"3,2", u"1,1", u"4,15", u"5,12,north", u"5,13", u"11,ftp.example", u"12,kv", u"13,%&zM",
        u"15,abcd", u"x", u"99,ignored"},
       t);
   EXPECT_EQ(s.ftpModeFlag, 1);
@@ -234,7 +234,7 @@ TEST(WebShareSettingsTest, KeysAndTheStatusLine) {
   EXPECT_EQ(s.webDisplayLevel, 0);
   EXPECT_EQ(s.webRegionCode, u"0012");
   EXPECT_EQ(s.regionLabel, u"12:north");
-  EXPECT_EQ(s.ftpPassword, u"35aA");
+  EXPECT_EQ(s.ftpPassword, u"34aA");
   EXPECT_TRUE(s.webBasePath.empty());
   EXPECT_EQ(WebModeStatusText(s), u"FTPサーバー / URL＝ ftp.example / 自動転送");
   s = ParseWebShareSettings({u"3,7", u"2,Z", u"15,/abcde"}, t);
