@@ -8,6 +8,7 @@
 
 #include "formats/saitouroku_queue.h"
 #include "formats/web_share_settings.h"
+#include "platform/byte_lines.h"
 
 namespace kv {
 
@@ -40,6 +41,9 @@ struct RegistersState {
   int ftpPort = 21;
   // The activation's connection test ran.
   int ftpTested = 0;
+  // The pending file as the start-up read it: its entries go back with
+  // their own bytes (the suite's web-holdings program reads the file too).
+  std::vector<ByteLine> pendingFileLines;
 };
 
 }  // namespace kv

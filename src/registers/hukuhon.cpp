@@ -1,6 +1,5 @@
 #include "registers/hukuhon.h"
 
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -8,6 +7,7 @@
 #include "platform/byte_lines.h"
 #include "platform/text.h"
 #include "platform/worklist.h"
+#include "registers/kept_bytes.h"
 #include "registers/registers_common.h"
 
 namespace kv {
@@ -42,26 +42,6 @@ std::vector<std::u16string> Texts(const std::vector<ByteLine>& lines) {
   texts.reserve(lines.size());
   for (const ByteLine& l : lines) texts.push_back(l.text);
   return texts;
-}
-
-// TEXTS as byte lines: a text that some line of FILE_LINES holds keeps
-// those bytes, so lines this program did not change go back as they came.
-std::vector<ByteLine> KeepingBytes(const std::vector<ByteLine>& fileLines,
-                                   const std::vector<std::u16string>& texts) {
-  std::multimap<std::u16string, const std::string*> bytesOf;
-  for (const ByteLine& l : fileLines) bytesOf.emplace(l.text, &l.bytes);
-  std::vector<ByteLine> out;
-  out.reserve(texts.size());
-  for (const std::u16string& text : texts) {
-    auto it = bytesOf.find(text);
-    if (it == bytesOf.end()) {
-      out.push_back(MakeByteLine(text));
-    } else {
-      out.push_back({text, *it->second});
-      bytesOf.erase(it);
-    }
-  }
-  return out;
 }
 
 // Read, change and write one shared group file under its advisory lock.

@@ -11,6 +11,7 @@
 #include "platform/private_file.h"
 #include "platform/settings.h"
 #include "platform/text.h"
+#include "registers/kept_bytes.h"
 #include "registers/registers_common.h"
 #include "registration/commit_commands.h"
 #include "store/entry_form_reset.h"
@@ -301,10 +302,12 @@ int ApplyWebsyozouMode(Program& program, int flag) {
     // list, which now holds the file.
     w.pendingListLoaded = 1;
     Files& files = *program.services().files;
-    std::vector<std::u16string> lines;
+    std::vector<ByteLine>& lines = program.registers.pendingFileLines;
     if (files.Exists(kWebsyozouPendingPath) &&
-        ReadTextLines(files, kWebsyozouPendingPath, lines) == FileStatus::kOk) {
-      f.LBwebikkatu->Items().Assign(lines);
+        ReadByteLines(files, kWebsyozouPendingPath, lines) == FileStatus::kOk) {
+      std::vector<std::u16string> texts;
+      for (const ByteLine& l : lines) texts.push_back(l.text);
+      f.LBwebikkatu->Items().Assign(texts);
     }
   }
   return 0;
@@ -413,8 +416,10 @@ int FlushWebsyozouQueue(Program& program) {
 
 int SaveWebsyozouPendingList(Program& program) {
   if (program.websyozou.pendingListLoaded == 0) return 0;
-  const FileStatus w = SaveWorkList(*program.services().files, kWebsyozouPendingPath,
-                                    program.form().LBwebikkatu->Items());
+  const FileStatus w =
+      WriteByteLines(*program.services().files, kWebsyozouPendingPath,
+                     KeepingBytes(program.registers.pendingFileLines,
+                                  program.form().LBwebikkatu->Items().Items()));
   if (w == FileStatus::kOk) return 0;
   RegistersLog(program, 9, u"159", u"832", u"WEB所蔵未送信データ保存失敗",
                IntText(program.form().LBwebikkatu->Items().Count()));

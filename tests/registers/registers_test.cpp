@@ -243,7 +243,7 @@ TEST_F(WebDriveTest, PendingListAcrossACloseAndAStartAndItsFlush) {
 
   tree.WriteHost(kWebsyozouPendingPath,
                  "Z:\\DATA\\gh\\ef\\0d,abcdefgh,002005,001,0012,10\r\n"
-                 "Z:\\DATA\\..\\ef\\0d,abcdefgh,002006,001,0012,10\r\n"
+                 "Z:\\DATA\\..\\ef\\0d,abcdefgh,002006,001,0012,10\x81\r\n"
                  "five,fields,only,x,y\r\n");
   program->websyozou.websyozouMode = 2;
   ApplyWebsyozouMode(*program, 0);
@@ -258,7 +258,8 @@ TEST_F(WebDriveTest, PendingListAcrossACloseAndAStartAndItsFlush) {
   EXPECT_EQ(status, Le(2005, 4) + std::string(29, '\0') + "\x0a\x01" + std::string(5, '\0'));
   EXPECT_EQ(clock.SleepCalls(), 1);
   EXPECT_EQ(SaveWebsyozouPendingList(*program), 0);
-  EXPECT_EQ(Read(kWebsyozouPendingPath), "Z:\\DATA\\..\\ef\\0d,abcdefgh,002006,001,0012,10\r\n");
+  // What stays goes back with its own bytes.
+  EXPECT_EQ(Read(kWebsyozouPendingPath), "Z:\\DATA\\..\\ef\\0d,abcdefgh,002006,001,0012,10\x81\r\n");
 
   // The next start loads what is left.
   auto next = Make();
