@@ -26,6 +26,11 @@ struct RegistersState {
   // What this terminal did to LBsai since the queue file was last written;
   // each write applies it to the file as it is then.
   std::vector<SaitourokuOp> saitourokuOps;
+  // The queue file as this terminal last wrote it: while the file still
+  // holds exactly that, the list is the file and needs no merge.
+  bool saitourokuWritten = false;
+  std::string saitourokuWrittenBytes;
+  std::vector<ByteLine> saitourokuWrittenLines;
 
   // ---- Duplicate copies ----
   // The base file of a group founded for the open item: the save creates it

@@ -1,12 +1,12 @@
 #include "registers/saitouroku.h"
 
-#include <map>
 #include <vector>
 
 #include "formats/normalize_text.h"
 #include "formats/saitouroku_queue.h"
 #include "platform/byte_lines.h"
 #include "platform/text.h"
+#include "registers/kept_bytes.h"
 #include "registers/registers_common.h"
 
 namespace kv {
@@ -31,33 +31,39 @@ void Remember(Program& program, SaitourokuOp::Kind kind, std::u16string line) {
 
 int WriteSaitourokuList(Program& program) {
   Files& files = *program.services().files;
+  RegistersState& r = program.registers;
   const std::u16string path = QueuePath(program);
   // Two terminals of this program never write the queue at once; the
   // suite's other programs see the file as before.
   FileLock lock = files.LockFile(path, true);
-  std::vector<ByteLine> now;
-  const FileStatus read = ReadByteLines(files, path, now);
+  std::string bytes;
+  const FileStatus read = files.ReadWhole(path, bytes);
   if (read != FileStatus::kOk && read != FileStatus::kNotFound) return -1;
-  std::vector<ByteLine> merged = MergeSaitourokuQueue(now, program.registers.saitourokuOps);
-
-  // The list in its sorted order, each line with the bytes it keeps.
   ItemList& list = program.form().LBsai->Items();
-  std::multimap<std::u16string, std::string> bytesOf;
-  WorkList sorted(true);
-  for (ByteLine& line : merged) {
-    sorted.Add(line.text);
-    bytesOf.emplace(line.text, std::move(line.bytes));
-  }
   std::vector<ByteLine> out;
-  out.reserve(sorted.Count());
-  for (const std::u16string& text : sorted.Items()) {
-    auto it = bytesOf.find(text);
-    out.push_back({text, std::move(it->second)});
-    bytesOf.erase(it);
+  if (read == FileStatus::kOk && r.saitourokuWritten && bytes == r.saitourokuWrittenBytes) {
+    // Nobody has written the file since this terminal did: the list already
+    // holds the file with this terminal's changes, in order.
+    out = KeepingBytesInOrder(std::move(r.saitourokuWrittenLines), list.Items());
+  } else {
+    // Another terminal wrote meanwhile: its file, with this terminal's
+    // changes applied, becomes the list, in the list's order.
+    std::vector<ByteLine> merged = MergeSaitourokuQueue(SplitByteLines(bytes), r.saitourokuOps);
+    std::vector<std::u16string> texts;
+    texts.reserve(merged.size());
+    for (const ByteLine& line : merged) texts.push_back(line.text);
+    list.Assign(texts);
+    out = KeepingBytes(merged, list.Items());
   }
-  list.Assign(sorted.Items());
-  if (WriteByteLines(files, path, out) != FileStatus::kOk) return -1;
-  program.registers.saitourokuOps.clear();
+  std::string written = JoinByteLines(out);
+  if (files.ReplaceWhole(path, written) != FileStatus::kOk) {
+    r.saitourokuWritten = false;  // the next write merges with the file again
+    return -1;
+  }
+  r.saitourokuOps.clear();
+  r.saitourokuWritten = true;
+  r.saitourokuWrittenBytes = std::move(written);
+  r.saitourokuWrittenLines = std::move(out);
   return 0;
 }
 
@@ -149,7 +155,9 @@ void N14Click(Program& program) {
     RegistersInfo(program, u"既に登録番号が指定されています。\n番号指定前に、この機能を選択して下さい。");
     return;
   }
+  // The list comes from the file again: changes not saved are dropped.
   f.LBsai->Items().Clear();
+  program.registers.saitourokuOps.clear();
   if (LoadSaitourokuList(program) < 1) {
     RegistersInfo(program, kNoQueueMessage);
     return;
