@@ -28,6 +28,7 @@
 #include "registers/saitouroku.h"
 #include "registers/sintyaku.h"
 #include "registers/websyozou.h"
+#include "store/save_transaction.h"
 #include "support/loopback_servers.h"
 
 namespace kv {
@@ -283,6 +284,43 @@ TEST_F(WebDriveTest, ModeMenuButtonAndSavedMode) {
   EXPECT_EQ(Read(u"C:\\KURAVELGYO\\KVI\\web_kyouyuu_env.txt"),
             "1,0\r\n2,Z\r\n3,2\r\n4,20\r\n5,12,north\r\n");
   EXPECT_EQ(Shown(), (std::vector<std::string>{"更新しました。", "WEB設定を更新しました。"}));
+}
+
+// ---- One whole save with the side registers wired in ----
+
+TEST_F(WebDriveTest, OneSaveWritesEverySideRegister) {
+  TMainForm& f = form();
+  for (ComboBox* combo : {f.CBsiryou, f.CBhimoku, f.CBsyubetu}) combo->Items().Add(u"1:図書");
+  f.Eznum->SetText(u"2005");
+  f.Lznum->SetCaption(u"2005");
+  program->app.indexAccessionText = u"2005";
+  f.EbookN->SetText(u"ぐりとぐら");
+  f.CBsiryou->SetText(u"1:図書");
+  f.CBsyubetu->SetText(u"1:図書");
+  f.Eszei->SetText(u"10");
+  f.Eukey->SetText(u"2024/3/15");
+  f.Etokki->SetText(u"近刊図書");
+  program->tanmatu.sintyakuFlag = 1;
+  program->websyozou.websyozouMode = 1;
+  f.CBhukuref->SetItemIndex(0);
+  CBhukurefClick(*program);
+  program->app.recordModified = 1;
+  boxes.Clear();
+  // Empty expense item: confirmed, so the queue gets the missing-holdings reason too.
+  boxes.Answer(MsgAnswer::kYes);
+  ASSERT_EQ(SaveTourokuRecord(*program, 2005, kSaveResetForm), kSaveDone);
+
+  EXPECT_EQ(Read(u"Z:\\DATA\\gh\\ef\\0d"), "abcdefgh,002005,001,0012,20\r\n");
+  const std::string status = Read(u"D:\\KURAVELDAT\\KZFLAG41\\KZFLAGn2").substr(4 * 40, 40);
+  EXPECT_EQ(static_cast<int>(status[33]), 20);
+  EXPECT_EQ(static_cast<int>(status[34]), 1);
+  const std::string arrivals = Read(SintyakuFilePath(u"D:"));
+  ASSERT_EQ(arrivals.size(), 32u);
+  EXPECT_EQ(arrivals.substr(0, 4), Le(2005, 4));
+  EXPECT_EQ(DecodeCp932(Read(u"D:\\KURAVELDAT\\再登録41n.kvi")).substr(0, 5), u"2005,");
+  EXPECT_EQ(Read(u"D:\\KURAVELDAT\\複本41\\HUKU1.txt"),
+            "a,1\r\nb,0\r\nc,0\r\nd,0\r\ne,0\r\n1,2005,0\r\n");
+  EXPECT_TRUE(tree.HostExists(u"D:\\KURAVELDAT\\複本41\\HUKUBASE1.txt"));
 }
 
 // ---- Web holdings on a loopback FTP server ----
