@@ -110,5 +110,57 @@ TEST(RegistersCrashTest, KilledSavesLeaveEveryFileWhole) {
   EXPECT_GT(tree.ReadHost(kSintyaku).size(), 32u * 6);
 }
 
+
+// One terminal (ARGS: tree, first number) merging 150 web-holdings lines into
+// one bucket and queuing 150 items, while another does the same.
+KV_CHILD("registers-terminal", args) {
+  kvtest::DriveTree tree(args.at(0), true);
+  const int first = std::stoi(args.at(1));
+  ManualClock clock;
+  ScriptedMessageBoxes boxes;
+  Services services;
+  services.files = &tree.Files();
+  services.clock = &clock;
+  services.messages = &boxes;
+  Program p(services);
+  p.store.dataDrive = u"D:";
+  p.school.schoolNumberText = u"001";
+  p.registers.web.webRegionCode = u"0012";
+  p.form().LdataDRV->SetCaption(u"Z");
+  InstallRegistersSteps(p);
+  LoadSaitourokuList(p);
+  p.form().Eisbn->SetText(u"9784abcdefghz");
+  int failed = 0;
+  for (int i = first; i < first + 150; ++i) {
+    failed += RegisterWebsyozou(p, i, 1) != 0;
+    failed += AppendSaitourokuLine(p, i, 11, 0) != 0;
+  }
+  return failed == 0 ? 0 : 1;
+}
+
+TEST(RegistersConcurrencyTest, TwoTerminalsLoseNoLineOfEachOther) {
+  kvtest::DriveTree tree;
+  std::filesystem::create_directories(tree.Root() + "/dosdevices/z:/DATA/gh/ef");
+  const pid_t a = kvtest::StartChild("registers-terminal", {tree.Root(), "1000"});
+  const pid_t b = kvtest::StartChild("registers-terminal", {tree.Root(), "2000"});
+  EXPECT_EQ(kvtest::WaitChild(a), 0);
+  EXPECT_EQ(kvtest::WaitChild(b), 0);
+  const std::string bucket = tree.ReadHost(kBucket);
+  const std::string queue = tree.ReadHost(kQueue);
+  for (int first : {1000, 2000}) {
+    for (int i = first; i < first + 150; ++i) {
+      const std::string number = ToUtf8(AccessionText(i));
+      EXPECT_NE(bucket.find("abcdefgh," + number + ",001,0012,30\r\n"), std::string::npos) << i;
+      // Stored by one terminal, or turned into its display form by the other.
+      EXPECT_TRUE(queue.find("\n" + std::to_string(i) + ",11,0,,0\r\n") != std::string::npos ||
+                  queue.rfind(std::to_string(i) + ",11,0,,0\r\n", 0) == 0 ||
+                  queue.find(number + ",11,0,,0,/") != std::string::npos)
+          << i;
+    }
+  }
+  EXPECT_EQ(std::count(bucket.begin(), bucket.end(), '\n'), 300);
+  EXPECT_EQ(std::count(queue.begin(), queue.end(), '\n'), 300);
+}
+
 }  // namespace
 }  // namespace kv
