@@ -458,5 +458,48 @@ TEST_F(WebFtpTest, FlushWithAnUnreachableServerKeepsEveryEntry) {
   EXPECT_EQ(Count("RETR"), 0);
 }
 
+
+TEST_F(WebFtpTest, FlushSendsEachEntryAndMarksItsStatusRecord) {
+  StartServer();
+  std::string block;
+  for (int i = 0; i < 1000; ++i) block += Le(2000 + i + 1, 4) + std::string(36, '\0');
+  tree.WriteHost(u"D:\\KURAVELDAT\\KZFLAG41\\KZFLAGn2", block);
+  ItemList& pending = form().LBwebikkatu->Items();
+  pending.Add(u"data/gh/ef/0d,abcdefgh,002005,001,0012,30");
+  pending.Add(u"../../etc/x/y,abcdefgh,002006,001,0012,30");  // stays, logged
+  pending.Add(u"data/gh/ef/0d,abcdefgh,002005,001,0012,00");  // the later level wins
+  EXPECT_EQ(FlushWebsyozouQueue(*program), 0);
+  EXPECT_EQ(Bucket(), "abcdefgh,002005,001,0012,00\r\n");
+  EXPECT_EQ(pending.Items(), std::vector<std::u16string>{u"../../etc/x/y,abcdefgh,002006,001,0012,30"});
+  const std::string status = Read(u"D:\\KURAVELDAT\\KZFLAG41\\KZFLAGn2").substr(4 * 40, 40);
+  EXPECT_EQ(static_cast<int>(status[33]), 0);
+  EXPECT_EQ(static_cast<int>(status[34]), 1);
+  EXPECT_EQ(Count("STOR data/gh/ef/0d"), 2);
+  EXPECT_EQ(Count("STOR"), 2);
+  EXPECT_EQ(clock.SleepCalls(), 2);
+  EXPECT_NE(DecodeCp932(Read(kLogFile)).find(u"Web所蔵送信先不正"), std::u16string::npos);
+  ExpectNoPasswordAnywhere();
+}
+
+TEST_F(WebFtpTest, WithoutTheTablesFileThePasswordStaysScrambledAndNothingIsLost) {
+  StartServer();
+  std::filesystem::remove(settings.ftpDescrambleFile);
+  ASSERT_EQ(LoadWebShareSettings(*program), 0);
+  EXPECT_NE(ToUtf8(program->registers.web.ftpPassword), kPassword);
+  EXPECT_EQ(RegisterWebsyozou(*program, 2005, 1), -3);
+  EXPECT_EQ(form().LBwebikkatu->Items().Count(), 1);
+  EXPECT_NE(DecodeCp932(Read(kLogFile)).find(u"FTPパスワード変換表なし"), std::u16string::npos);
+  // A tables file others may read is not used.
+  std::ofstream(settings.ftpDescrambleFile) << kTables;
+  std::filesystem::permissions(settings.ftpDescrambleFile, std::filesystem::perms::owner_read |
+                                                               std::filesystem::perms::group_read);
+  boxes.Clear();
+  ASSERT_EQ(LoadWebShareSettings(*program), 0);
+  EXPECT_NE(ToUtf8(program->registers.web.ftpPassword), kPassword);
+  ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_NE(ToUtf8(boxes.shown()[0].text).find(settings.ftpDescrambleFile), std::string::npos);
+  ExpectNoPasswordAnywhere();
+}
+
 }  // namespace
 }  // namespace kv
