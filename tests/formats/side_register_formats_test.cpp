@@ -4,6 +4,7 @@
 // and the transfer settings with their descrambling.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,55 @@ TEST(WebShareSettingsTest, ModeLineKeepsOtherBytes) {
   lines.clear();
   PutWebsyozouModeLine(lines, 3);
   EXPECT_EQ(JoinByteLines(lines), "3,3\r\n");
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// Every parser of outside input takes any bytes or text without failing and
+// keeps its promises (a sound key, a bucket's shape, whole records).
+TEST(SideRegisterParsersTest, AnyInputIsTakenSafely) {
+  std::mt19937 random(7);
+  const std::u16string alphabet = u"0123456789abcXYZ-,/\\.: \"\r\n\x3000漢\xFFFD\xD800";
+  auto text = [&](size_t max) {
+    std::u16string t;
+    const size_t n = std::uniform_int_distribution<size_t>(0, max)(random);
+    for (size_t i = 0; i < n; ++i) {
+      t += alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(random)];
+    }
+    return t;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    const std::u16string a = text(20), b = text(20), c = text(20);
+    for (const WebsyozouKey& key : WebsyozouKeys(a, b, c)) {
+      EXPECT_TRUE(IsSoundBookKey(key.text, key.kind == WebsyozouKeyKind::kRecordId ? 10 : 8));
+      const WebsyozouRoot root{true, u"", u""};
+      EXPECT_TRUE(IsWebsyozouBucketPath(WebsyozouBucketPath(key, root), root));
+    }
+    IsWebsyozouBucketPath(a, WebsyozouRoot{false, u"Z", u""});
+    if (auto e = ParseWebsyozouPendingEntry(a + u"," + b + u"," + c)) EXPECT_FALSE(e->line.empty());
+    std::vector<ByteLine> bucket = SplitByteLines(EncodeCp932(a + u"\r\n" + b));
+    MergeWebsyozouLine(bucket, c, b);
+    SaitourokuDisplayForm(a + u"," + b);
+    SaitourokuDoneLine(a + u"," + b + u"," + c);
+    MergeSaitourokuQueue(SplitByteLines(EncodeCp932(a + u"\n" + b)),
+                         {{SaitourokuOp::kRemove, b}, {SaitourokuOp::kMarkDone, a}});
+    ParseHukuGroupText(a);
+    std::vector<std::u16string> lines = {a, b, c};
+    UpdateHukuhonCopyLine(lines, LeadingInt(a), LeadingInt(b));
+    bool reserved = false;
+    RemoveHukuhonEntry(lines, LeadingInt(c), LeadingInt(a), reserved);
+    UpdateHukubaseKeys(lines, {a, b, c, a});
+    FreeHukuCopyNumber(lines);
+    ParseWebShareSettings({a, b, c, u"13," + a, u"5," + b + u"," + c}, {});
+    ParseDescrambleTables(ToUtf8(a + u"\n" + b + u"\n" + c));
+    const std::string bytes = EncodeCp932(a + b + c);
+    EXPECT_EQ(DecodeOldSaitourokuFile(bytes).size(), bytes.size() / 32);
+    if (bytes.size() >= kSintyakuRecordBytes) DecodeSintyakuRecord(bytes);
+  }
 }
 
 }  // namespace

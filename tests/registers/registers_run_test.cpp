@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/cp932.h"
 #include "registers/websyozou.h"
 #include "startup/spine_fixture.h"
 
@@ -82,6 +83,31 @@ TEST_F(PendingRunTest, SwitchedOffDuringTheRunTheListIsStillSaved) {
   EXPECT_EQ(d().Form().LBwebikkatu->Items().Count(), 2);
   EXPECT_EQ(d().Form().Lwebmode->Caption(), u"共有サーバー / 転送ドライブ Z: / 手動転送");
   EXPECT_TRUE(d().Form().N17->Checked());
+}
+
+
+// The queue worked off through the panel: the line taken opens its number as
+// if scanned, and the save of that number marks the line done.
+TEST_F(PendingRunTest, ALineTakenFromTheQueueIsMarkedDoneByItsSave) {
+  WriteCleanTree();
+  const std::u16string queue = u"D:\\KURAVELDAT\\再登録41n.kvi";
+  Put(queue, EncodeCp932(u"12,1,0,,0\r\n13,10,0,,0\r\n"));
+  ASSERT_TRUE(d().Start({u"19"}));
+  EXPECT_EQ(d().Form().LsaiNum->Caption(), u"2 件");
+  ASSERT_TRUE(d().Click("N14"));
+  ASSERT_TRUE(d().Form().Psai->Visible());
+  ASSERT_TRUE(d().Pick("LBsai", 0));
+  ASSERT_TRUE(d().Click("BsaiOK"));
+  EXPECT_FALSE(d().Form().Psai->Visible());
+  EXPECT_EQ(app().tourokuNumber, 12);
+  EXPECT_EQ(program().registers.saitourokuMode, 1);
+  EXPECT_EQ(d().Form().BsaiOK->Tag(), 0);
+  d().Boxes().Clear();
+  d().Boxes().Answer(MsgAnswer::kYes);  // holdings fields left empty: save anyway
+  ASSERT_TRUE(d().Click("Btouroku"));
+  EXPECT_EQ(DecodeCp932(Get(queue)), u"000012,1,0,,1,再登録済み\r\n000013,10,0,,0,/費目不明/\r\n");
+  EXPECT_EQ(d().Form().BsaiOK->Tag(), -1);
+  EXPECT_EQ(program().registers.saitourokuMode, 0);
 }
 
 }  // namespace
