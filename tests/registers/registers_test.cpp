@@ -190,7 +190,7 @@ TEST_F(RegistersTest, CopyFileSaveKeepsOtherMembersAndBadGroupTextsAreRefused) {
   form().CBhukuref->SetItemIndex(1);
   CBhukurefClick(*program);
   EXPECT_EQ(form().Ehukuhon->Text(), u"2");
-  // Another terminal adds copy 2... no, copy 3 meanwhile.
+  // Another terminal adds copy 3 meanwhile.
   tree.WriteHost(u"D:\\KURAVELDAT\\複本41\\HUKU4.txt", "a,4\r\nd,0\r\n1,10,0\r\n3,12,0\r\n");
   EXPECT_EQ(SaveHukuFile(*program, form().LBhukuhon->Items().List(), form().Lhukuhonfnm->Caption()), 0);
   EXPECT_EQ(Read(u"D:\\KURAVELDAT\\複本41\\HUKU4.txt"), "a,4\r\nd,0\r\n1,10,0\r\n3,12,0\r\n2,11,0\r\n");
@@ -372,12 +372,13 @@ class WebFtpTest : public RegistersTest {
     return n;
   }
 
-  // No file under the tree, the server's folder or the tables' folder holds
-  // the password, in clear or scrambled.
+  // No file the test leaves (the drive tree with the operation log, the
+  // pending file and the work folder; the server's command log and its
+  // stderr) and no message holds the password.
   void ExpectNoPasswordAnywhere() {
-    for (const std::string& root : {tree.Root()}) {
+    for (const std::string& root : {tree.Root(), server.root()}) {
       for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-        if (!entry.is_regular_file() || entry.path() == settings.ftpDescrambleFile) continue;
+        if (!entry.is_regular_file()) continue;
         const std::string bytes = kvtest::ReadWholeFile(entry.path().string());
         EXPECT_EQ(bytes.find(kPassword), std::string::npos) << entry.path();
       }
