@@ -286,6 +286,62 @@ TEST_F(WebDriveTest, ModeMenuButtonAndSavedMode) {
   EXPECT_EQ(Shown(), (std::vector<std::string>{"更新しました。", "WEB設定を更新しました。"}));
 }
 
+
+// ---- Writes that fail are never reported as done ----
+
+// Files whose whole-file replacements fail (a full or read-only share).
+class FailingReplace final : public kvtest::ForwardingFiles {
+ public:
+  using ForwardingFiles::ForwardingFiles;
+  FileStatus ReplaceWhole(std::u16string_view, std::string_view) override {
+    return FileStatus::kError;
+  }
+};
+
+TEST_F(WebDriveTest, FailedWritesShowNoSuccess) {
+  FailingReplace failing(tree.Files());
+  services.files = &failing;
+  auto p = Make();
+  LoadWebShareSettings(*p);
+  TMainForm& f = p->form();
+  boxes.Clear();
+
+  // A bucket that cannot be rewritten: the line is queued, not marked sent.
+  tree.WriteHost(u"Z:\\DATA\\gh\\ef\\0d", "abcdefgh,002005,001,0012,30\r\n");
+  f.Eisbn->SetText(u"9784abcdefghz");
+  EXPECT_EQ(RegisterWebsyozou(*p, 2005, 1), -3);
+  EXPECT_EQ(f.Lwebsyozou->Tag(), 0);
+  EXPECT_EQ(f.LBwebikkatu->Items().Count(), 1);
+
+  // The saved mode.
+  N19Click(*p);
+  EXPECT_EQ(Shown(), std::vector<std::string>{"更新できませんでした。"});
+
+  // The pending list at close.
+  boxes.Clear();
+  p->websyozou.pendingListLoaded = 1;
+  EXPECT_EQ(SaveWebsyozouPendingList(*p), -1);
+  EXPECT_EQ(Shown(), std::vector<std::string>{"WEB所蔵の未送信データを保存できませんでした！"});
+  EXPECT_NE(DecodeCp932(Read(kLogFile)).find(u"WEB所蔵未送信データ保存失敗"), std::u16string::npos);
+
+  // A member line removed from a copy file that cannot be rewritten.
+  boxes.Clear();
+  tree.WriteHost(u"D:\\KURAVELDAT\\複本41\\HUKU4.txt", "a,4\r\n1,12,0\r\n");
+  p->app.indexAccessionText = u"12";
+  f.Ehukuref->SetText(u"4");
+  f.Ehukuhon->SetText(u"1");
+  BdelhukuhonClick(*p);
+  EXPECT_EQ(p->log.lastResult, -1);
+  EXPECT_EQ(Shown(), std::vector<std::string>{"複本データを更新できませんでした！"});
+  EXPECT_EQ(Read(u"D:\\KURAVELDAT\\複本41\\HUKU4.txt"), "a,4\r\n1,12,0\r\n");
+
+  // The queue's "変更を保存".
+  boxes.Clear();
+  BsaiKOUSINClick(*p);
+  EXPECT_EQ(Shown(), std::vector<std::string>{"更新できませんでした。"});
+  services.files = &tree.Files();
+}
+
 // ---- One whole save with the side registers wired in ----
 
 TEST_F(WebDriveTest, OneSaveWritesEverySideRegister) {
