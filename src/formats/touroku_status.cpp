@@ -230,4 +230,31 @@ int WriteTourokuStatus(StoreContext& ctx, StoreState& state, int accession,
   }
 }
 
+int MarkTourokuStatusSent(StoreContext& ctx, StoreState& state, int accession, int level) {
+  if (!IsStoreAccession(accession)) return 1;
+  const int block = BlockOfAccession(accession);
+  const std::u16string path = StatusBlockFilePath(ctx.dataDrive, block);
+  Files& files = *ctx.services.files;
+  if (!files.Exists(path)) return 1;
+  HaitaLock lock(ctx, StatusBlockLockName(block));
+  if (lock.Take(3) != kHaitaHeld) return -4;
+  std::string bytes;
+  switch (files.ReadAt(path, RecordOffset(accession), kRecordBytes, bytes)) {
+    case FileStatus::kOk:
+      break;
+    case FileStatus::kShort:
+      return -2;
+    default:
+      return -3;
+  }
+  StoreInBuffer(state, bytes);
+  state.tourokuStatusBuffer[33] = static_cast<uint8_t>(level);
+  state.tourokuStatusBuffer[34] = 1;
+  const std::string record(reinterpret_cast<const char*>(state.tourokuStatusBuffer.data()),
+                           kRecordBytes);
+  const FileStatus written = files.WriteAt(path, RecordOffset(accession), record);
+  if (written == FileStatus::kNotFound) return -3;
+  return written == FileStatus::kOk ? 0 : -4;
+}
+
 }  // namespace kv

@@ -115,4 +115,12 @@ struct TourokuStatusFormValues {
 int WriteTourokuStatus(StoreContext& ctx, StoreState& state, int accession,
                        const TourokuStatusFormValues& form);
 
+// Marks ACCESSION's web-holdings line as sent: byte 33 = LEVEL, byte 34 = 1,
+// the other 38 bytes as read, through state.tourokuStatusBuffer, in place
+// with one positioned write, under "kzflag41" + block from lock level 3.
+// 0 written; 1 nothing to do (no block file, or a number outside 1 to
+// 999,999); -2 the record cannot be read whole; -3 cannot be opened;
+// -4 the lock was refused or the record not written whole.
+int MarkTourokuStatusSent(StoreContext& ctx, StoreState& state, int accession, int level);
+
 }  // namespace kv

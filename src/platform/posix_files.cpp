@@ -444,17 +444,29 @@ FileLock PosixFiles::LockFile(std::u16string_view path, bool create) {
   if (!target) return FileLock();
   std::string host = target->Host();
   int flags = create ? (O_CREAT | CreateFlags(*target)) : 0;
-  int fd = OpenFd(host, O_RDWR | flags);
-  if (fd < 0 && (errno == EACCES || errno == EROFS))
-    fd = OpenFd(host, O_RDONLY | flags);  // flock needs no write access
-  if (fd < 0) return FileLock();
-  while (::flock(fd, LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      ::close(fd);
-      return FileLock();
+  // A whole-file rewrite renames a new file over the path, so the lock that
+  // was waited for may sit on a file that is no longer the path's: then the
+  // path is opened and locked again, so two lockers always hold the same file.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    int fd = OpenFd(host, O_RDWR | flags);
+    if (fd < 0 && (errno == EACCES || errno == EROFS))
+      fd = OpenFd(host, O_RDONLY | flags);  // flock needs no write access
+    if (fd < 0) return FileLock();
+    while (::flock(fd, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        ::close(fd);
+        return FileLock();
+      }
     }
+    struct stat held{}, now{};
+    if (::fstat(fd, &held) == 0 && ::stat(host.c_str(), &now) == 0 &&
+        held.st_dev == now.st_dev && held.st_ino == now.st_ino) {
+      return FileLock(fd);
+    }
+    ::close(fd);
+    if (!create && ::access(host.c_str(), F_OK) != 0) return FileLock();
   }
-  return FileLock(fd);
+  return FileLock();
 }
 
 }  // namespace kv

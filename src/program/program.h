@@ -20,6 +20,7 @@
 #include "program/lookup_state.h"
 #include "program/lookup_steps.h"
 #include "program/periphery_state.h"
+#include "program/registers_state.h"
 #include "program/registration_state.h"
 #include "program/save_steps.h"
 #include "program/startup_steps.h"
@@ -81,6 +82,7 @@ class Program {
   RegistrationState registration;
   EntryState entry;
   PeripheryState periphery;
+  RegistersState registers;
 
   // The steps of the save that later subsystems carry out; empty until the
   // start-up wires them (InstallProgramSteps).

@@ -112,6 +112,7 @@ void Cancel(Program& p, RegistrationState& reg, bool fromButton) {
   }
 
   // Leave the re-registration of a queued item: its line stays unmarked.
+  p.registers.saitourokuMode = 0;
   f.BsaiOK->SetTag(-1);
   ReleaseHeldRecordLock(p);
   Reset(p, kResetAll);

@@ -131,6 +131,7 @@ void OpenNextKasiItemOrClose(Program& p) {
 // What the end buttons of the panels do before they close the window.
 void GiveUpRecord(Program& p) {
   p.app.recordModified = 0;
+  p.registers.saitourokuMode = 0;
   p.form().BsaiOK->SetTag(-1);
 }
 

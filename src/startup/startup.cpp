@@ -19,6 +19,7 @@
 #include "platform/settings.h"
 #include "platform/text.h"
 #include "program/program.h"
+#include "registers/registers_steps.h"
 #include "registration/commit_commands.h"
 #include "registration/entry_fields.h"
 #include "registration/periphery_steps.h"
@@ -746,6 +747,7 @@ void InstallProgramSteps(Program& program) {
   InstallWorkModeSteps(program);
   InstallLookupSteps(program);
   InstallPeripherySteps(program);
+  InstallRegistersSteps(program);
 }
 
 }  // namespace kv

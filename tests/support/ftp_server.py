@@ -24,6 +24,13 @@ def main():
                         help="name:password:permissions (pyftpdlib letters)")
     parser.add_argument("--cert")
     parser.add_argument("--key")
+    parser.add_argument("--no-passive", action="store_true",
+                        help="answer PASV and EPSV with 502 (active mode only)")
+    parser.add_argument("--deny-retr", action="append", default=[],
+                        help="answer RETR of this existing path with 550")
+    parser.add_argument("--fail-stor", action="store_true", help="answer STOR with 451")
+    parser.add_argument("--drop-retr", action="store_true",
+                        help="drop the connection when a RETR arrives")
     args = parser.parse_args()
 
     authorizer = DummyAuthorizer()
@@ -42,6 +49,29 @@ def main():
         def pre_process_command(self, line, cmd, arg):
             log.write(("PASS ****" if cmd == "PASS" else line) + "\n")
             return super().pre_process_command(line, cmd, arg)
+
+        def ftp_PASV(self, line):
+            if args.no_passive:
+                return self.respond("502 Passive mode not offered.")
+            return super().ftp_PASV(line)
+
+        def ftp_EPSV(self, line):
+            if args.no_passive:
+                return self.respond("502 Passive mode not offered.")
+            return super().ftp_EPSV(line)
+
+        def ftp_RETR(self, file):
+            rel = self.fs.fs2ftp(file).lstrip("/")
+            if args.drop_retr:
+                return self.close()
+            if rel in args.deny_retr:
+                return self.respond("550 Not enough privileges.")
+            return super().ftp_RETR(file)
+
+        def ftp_STOR(self, file, mode="w"):
+            if args.fail_stor:
+                return self.respond("451 Local error in processing.")
+            return super().ftp_STOR(file, mode)
 
     LoggingHandler.authorizer = authorizer
     LoggingHandler.timeout = 60

@@ -207,8 +207,10 @@ class LoopbackFtpServer {
     std::string perm = "elradfmw";  // pyftpdlib's letters: r is RETR, w is STOR
   };
 
-  // TLS is offered when CERT is given.
-  bool Start(const std::vector<User>& users, const TestCertificate* cert = nullptr) {
+  // TLS is offered when CERT is given; EXTRA are more options of
+  // ftp_server.py (--no-passive, --deny-retr PATH, --fail-stor, --drop-retr).
+  bool Start(const std::vector<User>& users, const TestCertificate* cert = nullptr,
+             const std::vector<std::string>& extra = {}) {
     root_ = folder_ / "root";
     log_ = folder_ / "commands.log";
     std::filesystem::create_directories(root_);
@@ -222,6 +224,7 @@ class LoopbackFtpServer {
     if (cert != nullptr) {
       argv.insert(argv.end(), {"--cert", cert->certFile, "--key", cert->keyFile});
     }
+    argv.insert(argv.end(), extra.begin(), extra.end());
     std::string line;
     if (!process_.Start(argv, folder_ / "server.err", line)) return false;
     port_ = PortFromLine(line);

@@ -1,0 +1,38 @@
+#pragma once
+// Duplicate-copy groups on the form: the combo CBhukuref, the fields
+// Ehukuref and Ehukuhon, the hidden lists LBhukubase and LBhukuhon with
+// their paths, and the write of the save.
+#include <string_view>
+
+namespace kv {
+
+class Program;
+class WorkList;
+
+// Adds every group whose base file exists to CBhukuref; how many.
+int ListHukuhonGroups(Program& program);
+// The smallest group number without a base file (its path into
+// Lhukubasefnm); 0 when all 999 exist.
+int NewHukuhonGroup(Program& program);
+// Loads the group's copy file into LBhukuhon: the first free copy number,
+// 0 when none is free or the base file is missing (with a message).
+int OpenHukuhonGroup(Program& program, int group);
+// Removes the open item's member line from the copy file on disk: -1 no
+// copy file or it could not be written (with a message), 0 no such line,
+// 1 removed, 2 removed and the group is reserved.
+int DeleteHukuhonEntry(Program& program, int group, int copy);
+
+// The save's write of one group file (LINES to PATH): the copy file with
+// the item's member line brought up to date in the file as it is now; a
+// founded group's base file only when no other terminal has created it
+// meanwhile. 0 written, -1 not.
+int SaveHukuFile(Program& program, const WorkList& lines, std::u16string_view path);
+
+void CBhukurefClick(Program& program);
+void EhukurefKeyPress(Program& program, char16_t& key);
+void EhukuhonKeyPress(Program& program, char16_t& key);
+void BdelhukuhonClick(Program& program);
+
+void WireHukuhonFields(Program& program);
+
+}  // namespace kv

@@ -1,0 +1,166 @@
+// A save's side-register writes killed at random moments: the web-holdings
+// bucket, the pending list, the queue and the new-arrivals file are each
+// whole afterwards (old or new content, never a cut line or record), and
+// the lines another terminal wrote are all still there.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "formats/operation_log.h"
+#include "formats/store_fixture.h"
+#include "platform/test_services.h"
+#include "platform/text.h"
+#include "program/program.h"
+#include "registers/registers_steps.h"
+#include "registers/saitouroku.h"
+#include "registers/sintyaku.h"
+#include "registers/websyozou.h"
+#include "support/child_process.h"
+
+namespace kv {
+namespace {
+
+constexpr std::u16string_view kBucket = u"Z:\\DATA\\gh\\ef\\0d";
+constexpr std::u16string_view kQueue = u"D:\\KURAVELDAT\\再登録41n.kvi";
+constexpr std::u16string_view kSintyaku = u"D:\\KURAVELDAT\\新着41.kvi";
+constexpr char kOtherBucketLine[] = "abcdefgh,999999,002,0012,30";
+constexpr char kOtherQueueLine[] = "000999,1,0,,0,/x/";
+
+// One terminal saving items 1, 2, 3, ... until it is killed.
+KV_CHILD("registers-save-loop", args) {
+  kvtest::DriveTree tree(args.at(0), true);
+  ManualClock clock;
+  ScriptedMessageBoxes boxes;
+  Services services;
+  services.files = &tree.Files();
+  services.clock = &clock;
+  services.messages = &boxes;
+  Program p(services);
+  p.store.dataDrive = u"D:";
+  p.school.schoolNumberText = u"001";
+  p.registers.web.webRegionCode = u"0012";
+  p.form().LdataDRV->SetCaption(u"Z");
+  p.websyozou.pendingListLoaded = 1;
+  InstallRegistersSteps(p);
+  p.form().Eisbn->SetText(u"9784abcdefghz");
+  for (int i = 1; i < 1000000; ++i) {
+    RegisterWebsyozou(p, i, 1);
+    p.form().LBwebikkatu->Items().Add(u"Z:\\DATA\\zz\\ef\\0d,abcdefzz," + AccessionText(i) +
+                                      u",001,0012,30");
+    SaveWebsyozouPendingList(p);
+    AppendSaitourokuLine(p, i, 11, 0);
+    AppendSintyakuRecord(p, {i, 10, 0, 1, 2024, 2023});
+  }
+  return 0;
+}
+
+// Every line ends with CR LF and has the shape MATCHES gives.
+template <typename Matches>
+void ExpectWholeLines(const std::string& bytes, Matches matches, const char* what) {
+  ASSERT_TRUE(bytes.empty() || bytes.size() >= 2) << what;
+  if (bytes.empty()) return;
+  ASSERT_EQ(bytes.substr(bytes.size() - 2), "\r\n") << what;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    const size_t end = bytes.find("\r\n", start);
+    ASSERT_NE(end, std::string::npos) << what;
+    const std::string line = bytes.substr(start, end - start);
+    EXPECT_TRUE(matches(line)) << what << ": " << line;
+    start = end + 2;
+  }
+}
+
+TEST(RegistersCrashTest, KilledSavesLeaveEveryFileWhole) {
+  kvtest::DriveTree tree;
+  std::filesystem::create_directories(tree.Root() + "/dosdevices/z:/DATA/gh/ef");
+  tree.Files().MakeFolders(u"C:\\KV41TMP");
+  tree.WriteHost(kBucket, std::string(kOtherBucketLine) + "\r\n");
+  tree.WriteHost(kQueue, std::string(kOtherQueueLine) + "\r\n");
+  std::mt19937 random(20260401);
+  for (int round = 0; round < 6; ++round) {
+    const pid_t child = kvtest::StartChild("registers-save-loop", {tree.Root()});
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(std::uniform_int_distribution<int>(30, 250)(random)));
+    ::kill(child, SIGKILL);
+    kvtest::WaitChild(child);
+
+    const std::string bucket = tree.ReadHost(kBucket);
+    EXPECT_EQ(bucket.rfind(std::string(kOtherBucketLine) + "\r\n", 0), 0u);
+    ExpectWholeLines(bucket, [](const std::string& l) {
+      return l.size() == 27 && l.rfind("abcdefgh,", 0) == 0 && l.substr(19) == ",0012,30";
+    }, "bucket");
+    ExpectWholeLines(tree.ReadHost(kWebsyozouPendingPath), [](const std::string& l) {
+      return l.rfind("Z:\\DATA\\", 0) == 0 && l.size() == 44;
+    }, "pending");
+    const std::string queue = tree.ReadHost(kQueue);
+    EXPECT_NE(queue.find(std::string(kOtherQueueLine) + "\r\n"), std::string::npos);
+    ExpectWholeLines(queue, [](const std::string& l) {
+      return std::count(l.begin(), l.end(), ',') >= 4;
+    }, "queue");
+    EXPECT_EQ(tree.ReadHost(kSintyaku).size() % 32, 0u);
+  }
+  // The children did save: the kills fell among real writes.
+  EXPECT_GT(tree.ReadHost(kSintyaku).size(), 32u * 6);
+}
+
+
+// One terminal (ARGS: tree, first number) merging 150 web-holdings lines into
+// one bucket and queuing 150 items, while another does the same.
+KV_CHILD("registers-terminal", args) {
+  kvtest::DriveTree tree(args.at(0), true);
+  const int first = std::stoi(args.at(1));
+  ManualClock clock;
+  ScriptedMessageBoxes boxes;
+  Services services;
+  services.files = &tree.Files();
+  services.clock = &clock;
+  services.messages = &boxes;
+  Program p(services);
+  p.store.dataDrive = u"D:";
+  p.school.schoolNumberText = u"001";
+  p.registers.web.webRegionCode = u"0012";
+  p.form().LdataDRV->SetCaption(u"Z");
+  InstallRegistersSteps(p);
+  LoadSaitourokuList(p);
+  p.form().Eisbn->SetText(u"9784abcdefghz");
+  int failed = 0;
+  for (int i = first; i < first + 150; ++i) {
+    failed += RegisterWebsyozou(p, i, 1) != 0;
+    failed += AppendSaitourokuLine(p, i, 11, 0) != 0;
+  }
+  return failed == 0 ? 0 : 1;
+}
+
+TEST(RegistersConcurrencyTest, TwoTerminalsLoseNoLineOfEachOther) {
+  kvtest::DriveTree tree;
+  std::filesystem::create_directories(tree.Root() + "/dosdevices/z:/DATA/gh/ef");
+  const pid_t a = kvtest::StartChild("registers-terminal", {tree.Root(), "1000"});
+  const pid_t b = kvtest::StartChild("registers-terminal", {tree.Root(), "2000"});
+  EXPECT_EQ(kvtest::WaitChild(a), 0);
+  EXPECT_EQ(kvtest::WaitChild(b), 0);
+  const std::string bucket = tree.ReadHost(kBucket);
+  const std::string queue = tree.ReadHost(kQueue);
+  for (int first : {1000, 2000}) {
+    for (int i = first; i < first + 150; ++i) {
+      const std::string number = ToUtf8(AccessionText(i));
+      EXPECT_NE(bucket.find("abcdefgh," + number + ",001,0012,30\r\n"), std::string::npos) << i;
+      // Stored by one terminal, or turned into its display form by the other.
+      EXPECT_TRUE(queue.find("\n" + std::to_string(i) + ",11,0,,0\r\n") != std::string::npos ||
+                  queue.rfind(std::to_string(i) + ",11,0,,0\r\n", 0) == 0 ||
+                  queue.find(number + ",11,0,,0,/") != std::string::npos)
+          << i;
+    }
+  }
+  EXPECT_EQ(std::count(bucket.begin(), bucket.end(), '\n'), 300);
+  EXPECT_EQ(std::count(queue.begin(), queue.end(), '\n'), 300);
+}
+
+}  // namespace
+}  // namespace kv
