@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "formats/operation_log.h"
 #include "platform/files.h"
 #include "platform/ftp_client.h"
 #include "platform/http_client.h"
@@ -54,7 +55,14 @@ int RunProgram(int argc, char** argv, const std::function<void(FormView&)>& when
     return files.HostPath(path);
   });
   CurlHttpClient http(settings);
-  CurlFtpClient ftp(settings, FtpLogSink());
+  // A transfer session that went without TLS is written to the operation
+  // log of the running program (never with a secret: the client's line
+  // names only the host).
+  Program* running = nullptr;
+  CurlFtpClient ftp(settings, [&running](std::u16string line) {
+    if (running == nullptr) return;
+    WriteLogLine(running->services(), running->log, 6, u"985", u"985", u"FTP平文接続", line);
+  });
   FlockInstanceGuard instance;
   QtMessageBoxes boxes;
   QtBusyWaiter waiter;
@@ -72,7 +80,8 @@ int RunProgram(int argc, char** argv, const std::function<void(FormView&)>& when
   platform.waiter = &waiter;
 
   EntryHooks hooks;
-  hooks.beforeCreate = [](Program& program) {
+  hooks.beforeCreate = [&running](Program& program) {
+    running = &program;
     const QRect desktop = QGuiApplication::primaryScreen() != nullptr
                               ? QGuiApplication::primaryScreen()->geometry()
                               : QRect(0, 0, 1920, 1080);
