@@ -2,14 +2,14 @@
 // What the targets share: the input as the parsers take it, and a real drive
 // tree for the loaders of the suite's settings files.
 //
-// The tree is made once per process in /dev/shm, else the temporary folder
-// (removed at the end), and is the same for every input: "C:" the local drive with the
-// terminal's folders \KV41LENV and \kv41netEnv, and "E:" a shared drive
-// holding the three top folders \KV41, \KURAVELDAT and \KURAVELGYO with the
-// settings folder \KURAVELGYO\KVI and the log folder \KURAVELGYO\KVLGS41.
-// A target writes the input as a file with InputFile, runs the real loader
-// over PosixFiles and removes what it wrote, so every input starts from the
-// same tree.
+// The tree is made once per process in /dev/shm, else the temporary folder,
+// is removed at the end, and is the same for every input: "C:" the local
+// drive with the terminal's folders \KV41LENV and \kv41netEnv, and "E:" a
+// shared drive holding the three top folders \KV41, \KURAVELDAT and
+// \KURAVELGYO, the settings folder \KURAVELGYO\KVI and the log folder
+// \KURAVELGYO\KVLGS41. A target writes the input as a file with InputFile,
+// runs the real loader over PosixFiles and removes what it wrote, so every
+// input starts from the same tree.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -49,7 +49,8 @@ void FuzzTaggedRecordText(const uint8_t* data, size_t size) {
     const std::u16string key{field.tag, field.value[0]};
     const auto found = kv::FindTaggedValue(text, key);
     KV_FUZZ_CHECK(found.has_value());
-    KV_FUZZ_CHECK(found->data() >= text.data() && found->data() + found->size() <= text.data() + text.size());
+    const char16_t* const end = text.data() + text.size();
+    KV_FUZZ_CHECK(found->data() >= text.data() && found->data() + found->size() <= end);
   }
 
   // The fields read, written again by the builders' frame, read back the same.
@@ -59,7 +60,9 @@ void FuzzTaggedRecordText(const uint8_t* data, size_t size) {
   }
   rebuilt = kv::FinishTaggedRecord(std::move(rebuilt));
   std::vector<Field> expected;
-  for (const Field& field : fields) expected.push_back({Finished(field.tag), Finished(field.value)});
+  for (const Field& field : fields) {
+    expected.push_back({Finished(field.tag), Finished(field.value)});
+  }
   KV_FUZZ_CHECK(Scan(rebuilt) == expected);
 }
 
