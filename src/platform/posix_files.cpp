@@ -444,17 +444,34 @@ FileLock PosixFiles::LockFile(std::u16string_view path, bool create) {
   if (!target) return FileLock();
   std::string host = target->Host();
   int flags = create ? (O_CREAT | CreateFlags(*target)) : 0;
-  int fd = OpenFd(host, O_RDWR | flags);
-  if (fd < 0 && (errno == EACCES || errno == EROFS))
-    fd = OpenFd(host, O_RDONLY | flags);  // flock needs no write access
-  if (fd < 0) return FileLock();
-  while (::flock(fd, LOCK_EX) != 0) {
-    if (errno != EINTR) {
+  // A writer replaces the file by renaming a new one over it, so the file a
+  // waiter finally locks may no longer be the one the path names: it then
+  // locks the new one, until the lock and the path agree.
+  for (;;) {
+    int fd = OpenFd(host, O_RDWR | flags);
+    if (fd < 0 && (errno == EACCES || errno == EROFS))
+      fd = OpenFd(host, O_RDONLY | flags);  // flock needs no write access
+    if (fd < 0) return FileLock();
+    while (::flock(fd, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        ::close(fd);
+        return FileLock();
+      }
+    }
+    struct stat locked;
+    struct stat named;
+    if (::fstat(fd, &locked) != 0) {
       ::close(fd);
       return FileLock();
     }
+    if (::stat(host.c_str(), &named) == 0 && named.st_dev == locked.st_dev &&
+        named.st_ino == locked.st_ino) {
+      return FileLock(fd);
+    }
+    ::close(fd);
+    // Gone without a successor and not to be created: nothing to lock.
+    if (!create && ::stat(host.c_str(), &named) != 0) return FileLock();
   }
-  return FileLock(fd);
 }
 
 }  // namespace kv

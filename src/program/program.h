@@ -16,6 +16,7 @@
 #include "platform/services.h"
 #include "program/app_state.h"
 #include "program/environment_state.h"
+#include "program/index_state.h"
 #include "program/lookup_state.h"
 #include "program/registration_state.h"
 #include "program/save_steps.h"
@@ -76,6 +77,7 @@ class Program {
   BunruiAnalyzer bunrui;
   PriceRates priceRates;
   RegistrationState registration;
+  IndexState index;
 
   // The steps of the save that later subsystems carry out; empty until the
   // start-up wires them (InstallProgramSteps).

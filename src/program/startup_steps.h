@@ -7,13 +7,11 @@
 // Still empty by default (their routines do not exist yet):
 //   start-up   loadWebShareSettings, checkMenuUpdate, applyWebsyozouMode,
 //              listHukuhonGroups, loadSaitourokuList,
-//              findLastZenbunBaseFile, loadKanaWordDictionary,
-//              loadCompoundWordDictionary, loadDeleteWordDictionary,
 //              updateKidouMenuList, loadWindowLayout; applyKobetuDefaults
 //              calls the registration's hook, itself still empty
 //   activation activateWindowLayout, fillFormFromHatLine, loadNextKasiItem,
 //              testWebsyozouFtp
-//   close      writeTienIndexKeys, flushWebsyozouQueue, saveWebsyozouPendingList,
+//   close      flushWebsyozouQueue, saveWebsyozouPendingList,
 //              closeWebsyozouHandles, saveWindowLayout
 // resetFormAndApplyHandover resets the form but applies no hand-over yet
 // (the web-search program's file is not read).

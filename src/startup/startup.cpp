@@ -14,6 +14,7 @@
 #include "formats/haita_lock.h"
 #include "formats/saved_tax_rate.h"
 #include "formats/touroku_status.h"
+#include "index/index_steps.h"
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "platform/text.h"
@@ -745,6 +746,7 @@ StartupSteps DefaultStartupSteps() {
 void InstallProgramSteps(Program& program) {
   program.steps = DefaultStartupSteps();
   program.saveSteps = SaveSteps{};
+  InstallIndexSteps(program);
 }
 
 }  // namespace kv
