@@ -29,17 +29,6 @@ std::u16string ValueBehind(std::u16string_view text, size_t start, size_t width)
   return std::u16string(UpToComma(Window(text, start, width)));
 }
 
-// Deletes COUNT units at POS, or up to the end when fewer are left.
-void Erase(std::u16string& text, size_t pos, size_t count) {
-  if (pos >= text.size()) return;
-  text.erase(pos, std::min(count, text.size() - pos));
-}
-
-void EraseFirst(std::u16string& text, std::u16string_view phrase, size_t count) {
-  const size_t pos = text.find(phrase);
-  if (pos != npos) Erase(text, pos, count);
-}
-
 void ReplaceUnits(std::u16string& text, std::u16string_view units, char16_t to) {
   for (char16_t& c : text) {
     if (units.find(c) != std::u16string_view::npos) c = to;
@@ -209,6 +198,32 @@ std::u16string CollapseCommas(std::u16string_view text) {
   return out;
 }
 
+UnitPairFilter::UnitPairFilter(std::u16string_view text) : bits_((1u << 16) / 64, 0) {
+  Note(text, 0, text.size());
+}
+
+uint32_t UnitPairFilter::Hash(char16_t a, char16_t b) {
+  return ((static_cast<uint32_t>(a) * 0x9E3779B1u) ^ (static_cast<uint32_t>(b) * 0x85EBCA77u)) >>
+         16;
+}
+
+void UnitPairFilter::Note(std::u16string_view text, size_t from, size_t to) {
+  const size_t begin = from > 0 ? from - 1 : 0;
+  const size_t end = std::min(to + 1, text.size());
+  for (size_t i = begin; i < end; ++i) {
+    Set(Hash(text[i], 0xFFFF));
+    if (i + 1 < text.size()) Set(Hash(text[i], text[i + 1]));
+  }
+}
+
+bool UnitPairFilter::MayContain(std::u16string_view word) const {
+  if (word.size() == 1) return Test(Hash(word[0], 0xFFFF));
+  for (size_t i = 0; i + 1 < word.size(); ++i) {
+    if (!Test(Hash(word[i], word[i + 1]))) return false;
+  }
+  return true;
+}
+
 std::u16string AddTitleKeys(std::u16string_view text, WorkList& hitKey) {
   std::u16string s = ReplaceEvery(text, u"\u3000:\u3000", u",");
   s = ReplaceEvery(s, u"\u3000=\u3000", u",");
@@ -326,41 +341,82 @@ void AddBunruiKeywordKeys(std::u16string_view text, WorkList& hitKey) {
   }
 }
 
+namespace {
+
+// The record text being cut down, with a filter that spares most searches
+// their scan of the whole text. Every change notes its place in the filter.
+class Remainder {
+ public:
+  explicit Remainder(std::u16string text) : r_(std::move(text)), filter_(r_) {}
+
+  const std::u16string& Text() const { return r_; }
+  std::u16string Take() { return std::move(r_); }
+
+  size_t Find(std::u16string_view phrase) const {
+    return filter_.MayContain(phrase) ? r_.find(phrase) : npos;
+  }
+  // Deletes COUNT units at POS, or up to the end when fewer are left.
+  void Erase(size_t pos, size_t count) {
+    if (pos >= r_.size()) return;
+    r_.erase(pos, std::min(count, r_.size() - pos));
+    filter_.Note(r_, pos, pos);
+  }
+  void EraseFirst(std::u16string_view phrase, size_t count) {
+    const size_t pos = Find(phrase);
+    if (pos != npos) Erase(pos, count);
+  }
+  void Replace(size_t pos, size_t count, std::u16string_view with) {
+    r_.replace(pos, count, with);
+    filter_.Note(r_, pos, pos + with.size());
+  }
+  void Lower() {
+    LowerSimpleInPlace(r_);
+    filter_ = UnitPairFilter(r_);
+  }
+
+ private:
+  std::u16string r_;
+  UnitPairFilter filter_;
+};
+
+}  // namespace
+
 std::u16string BuildIndexKeys(std::u16string_view recordText, WorkList& hitKey,
                               BunruiAnalyzer& bunrui, IndexKeyOutputs& out) {
   out = IndexKeyOutputs{};
   bunrui.prefixedBunruiText.clear();
-  std::u16string r(recordText);
+  std::u16string text(recordText);
 
   // The accession field and everything before it go.
-  const size_t v = r.find(u"$v");
+  const size_t v = text.find(u"$v");
   if (v == npos) return {};
-  r.erase(0, v + 2 + UpToComma(Window(r, v + 2, 7)).size());
-  if (r.find(u"未入力資料") != npos) return {};
+  text.erase(0, v + 2 + UpToComma(Window(text, v + 2, 7)).size());
+  if (text.find(u"未入力資料") != npos) return {};
 
   // The iteration mark is no word character; the segmentation's last step
   // puts it back.
-  std::replace(r.begin(), r.end(), u'々', u'云');
-  EraseFirst(r, u"原書名:", 4);
-  EraseFirst(r, u"<thscope=row", 12);
+  std::replace(text.begin(), text.end(), u'々', u'云');
+  Remainder r(std::move(text));
+  r.EraseFirst(u"原書名:", 4);
+  r.EraseFirst(u"<thscope=row", 12);
 
   for (const PhraseRule& rule : kPhraseRules) {
-    const size_t pos = r.find(rule.phrase);
-    if (pos != npos) r.replace(pos, rule.deleted, rule.marker);
+    const size_t pos = r.Find(rule.phrase);
+    if (pos != npos) r.Replace(pos, rule.deleted, rule.marker);
   }
   for (std::u16string_view word : kRoleWords) {
-    const size_t pos = r.find(u"\u3000" + std::u16string(word));
-    if (pos != npos) r.replace(pos, 1 + word.size(), u".:.");
+    const size_t pos = r.Find(u"\u3000" + std::u16string(word));
+    if (pos != npos) r.Replace(pos, 1 + word.size(), u".:.");
   }
   for (const TagMarker& t : kTagMarkers) {
-    const size_t pos = r.find(t.tag);
-    if (pos != npos) r.replace(pos, t.tag.size(), t.marker);
+    const size_t pos = r.Find(t.tag);
+    if (pos != npos) r.Replace(pos, t.tag.size(), t.marker);
   }
 
   // Classification keywords inside the note field.
-  const size_t x = r.find(u"$x");
+  const size_t x = r.Find(u"$x");
   if (x != npos) {
-    const std::u16string_view window = Window(r, x, 500);
+    const std::u16string_view window = Window(r.Text(), x, 500);
     constexpr std::u16string_view kKeywordLabel = u"分類キーワード：";
     const size_t label = window.find(kKeywordLabel);
     if (label != npos) {
@@ -371,54 +427,54 @@ std::u16string BuildIndexKeys(std::u16string_view recordText, WorkList& hitKey,
   }
 
   for (const CutField& field : kCutFields) {
-    const size_t pos = r.find(field.tag);
-    if (pos != npos) Erase(r, pos, UpToComma(Window(r, pos, field.window)).size() + 1);
+    const size_t pos = r.Find(field.tag);
+    if (pos != npos) r.Erase(pos, UpToComma(Window(r.Text(), pos, field.window)).size() + 1);
   }
 
-  r = LowerSimple(r);
+  r.Lower();
 
   for (size_t i = 0; i < std::size(kTitleMarkers); ++i) {
     const std::u16string_view marker = kTitleMarkers[i];
-    const size_t pos = r.find(marker);
+    const size_t pos = r.Find(marker);
     if (pos == npos) continue;
-    std::u16string title = AddTitleKeys(ValueBehind(r, pos + marker.size(), 500), hitKey);
+    std::u16string title = AddTitleKeys(ValueBehind(r.Text(), pos + marker.size(), 500), hitKey);
     if (i == 0) out.fetchedTitle = std::move(title);
-    r.erase(pos, marker.size());
+    r.Erase(pos, marker.size());
   }
 
   constexpr std::u16string_view kSeries = u"シリtgーズ";
-  if (const size_t pos = r.find(kSeries); pos != npos) {
-    std::u16string value = ValueBehind(r, pos + kSeries.size(), 500);
+  if (const size_t pos = r.Find(kSeries); pos != npos) {
+    std::u16string value = ValueBehind(r.Text(), pos + kSeries.size(), 500);
     value = ReplaceEvery(ReplaceEvery(value, u".:.", u","), u".;.", u",");
     for (const std::u16string& part : SplitCommaText(value)) {
       if (!part.empty()) AddNonEmpty(hitKey, MakeSeriesKey(part, hitKey));
     }
-    r.erase(pos, kSeries.size());
+    r.Erase(pos, kSeries.size());
   }
 
   constexpr std::u16string_view kSeriesReading = u"シリーtgズヨミ";
-  if (const size_t pos = r.find(kSeriesReading); pos != npos) {
-    hitKey.Add(MakeWordKey(ValueBehind(r, pos + kSeriesReading.size(), 500), hitKey));
-    r.erase(pos, kSeriesReading.size());
+  if (const size_t pos = r.Find(kSeriesReading); pos != npos) {
+    hitKey.Add(MakeWordKey(ValueBehind(r.Text(), pos + kSeriesReading.size(), 500), hitKey));
+    r.Erase(pos, kSeriesReading.size());
   }
 
   constexpr std::u16string_view kGensyo = u"原tg書";
-  if (const size_t pos = r.find(kGensyo); pos != npos) {
-    const std::u16string value = ValueBehind(r, pos + kGensyo.size(), 500);
+  if (const size_t pos = r.Find(kGensyo); pos != npos) {
+    const std::u16string value = ValueBehind(r.Text(), pos + kGensyo.size(), 500);
     AddNonEmpty(hitKey, MakeWordKey(value, hitKey));
-    Erase(r, pos, kGensyo.size() + value.size() + 1);
+    r.Erase(pos, kGensyo.size() + value.size() + 1);
   }
 
   for (std::u16string_view marker : kAuthorMarkers) {
-    const size_t pos = r.find(marker);
+    const size_t pos = r.Find(marker);
     if (pos == npos) continue;
-    const int n = AddAuthorKeys(Window(r, pos + marker.size(), 200), hitKey);
-    Erase(r, pos, marker.size() + static_cast<size_t>(n) + 1);
+    const int n = AddAuthorKeys(Window(r.Text(), pos + marker.size(), 200), hitKey);
+    r.Erase(pos, marker.size() + static_cast<size_t>(n) + 1);
   }
 
   constexpr std::u16string_view kBunrui = u"分tg類";
-  if (const size_t pos = r.find(kBunrui); pos != npos) {
-    const std::u16string value = ValueBehind(r, pos + kBunrui.size(), 30);
+  if (const size_t pos = r.Find(kBunrui); pos != npos) {
+    const std::u16string value = ValueBehind(r.Text(), pos + kBunrui.size(), 30);
     out.indexBunruiText = value;
     out.fetchedBunrui = bunrui.AnalyzeBunrui(value, kBunruiBasic);
     std::u16string label = bunrui.AnalyzeBunrui(value, kBunruiLabel);
@@ -428,24 +484,24 @@ std::u16string BuildIndexKeys(std::u16string_view recordText, WorkList& hitKey,
     AddNonEmpty(hitKey, label);
     AddNonEmpty(hitKey, std::move(kind));
     out.indexBunruiLabelText = std::move(label);
-    Erase(r, pos, kBunrui.size() + value.size() + 1);
+    r.Erase(pos, kBunrui.size() + value.size() + 1);
   }
 
   // The JAN and the ISBN take a value only when a comma closes it within
   // the window.
   auto closedValue = [&r](size_t start) {
-    const std::u16string_view window = Window(r, start, 30);
+    const std::u16string_view window = Window(r.Text(), start, 30);
     const size_t comma = window.find(u',');
     return comma == npos ? std::u16string() : std::u16string(window.substr(0, comma));
   };
   constexpr std::u16string_view kJan = u"じゃtgん";
-  if (const size_t pos = r.find(kJan); pos != npos) {
-    Erase(r, pos, kJan.size() + closedValue(pos + kJan.size()).size() + 1);
+  if (const size_t pos = r.Find(kJan); pos != npos) {
+    r.Erase(pos, kJan.size() + closedValue(pos + kJan.size()).size() + 1);
   }
   constexpr std::u16string_view kIsbn = u"あいtgえす";
-  if (const size_t pos = r.find(kIsbn); pos != npos) {
+  if (const size_t pos = r.Find(kIsbn); pos != npos) {
     std::u16string value = closedValue(pos + kIsbn.size());
-    Erase(r, pos, kIsbn.size() + value.size() + 1);
+    r.Erase(pos, kIsbn.size() + value.size() + 1);
     if (!value.empty()) {
       value.erase(std::remove(value.begin(), value.end(), u'-'), value.end());
       hitKey.Add(std::move(value));
@@ -453,42 +509,42 @@ std::u16string BuildIndexKeys(std::u16string_view recordText, WorkList& hitKey,
   }
 
   constexpr std::u16string_view kPub = u"版tg社";
-  if (const size_t pos = r.find(kPub); pos != npos) {
-    const std::u16string value = ValueBehind(r, pos + kPub.size(), 50);
+  if (const size_t pos = r.Find(kPub); pos != npos) {
+    const std::u16string value = ValueBehind(r.Text(), pos + kPub.size(), 50);
     hitKey.Add(value.substr(0, value.find(u'：')));
-    Erase(r, pos, kPub.size() + value.size());
+    r.Erase(pos, kPub.size() + value.size());
   }
 
   constexpr std::u16string_view kPubReading = u"版社tgヨミ";
-  if (const size_t pos = r.find(kPubReading); pos != npos) {
-    const std::u16string value = ValueBehind(r, pos + kPubReading.size(), 50);
+  if (const size_t pos = r.Find(kPubReading); pos != npos) {
+    const std::u16string value = ValueBehind(r.Text(), pos + kPubReading.size(), 50);
     hitKey.Add(MakeNameKey(value, hitKey));
-    Erase(r, pos, kPubReading.size() + value.size());
+    r.Erase(pos, kPubReading.size() + value.size());
   }
 
   constexpr std::u16string_view kYear = u"版tg年";
-  if (const size_t pos = r.find(kYear); pos != npos) {
-    const std::u16string_view window = Window(r, pos + kYear.size(), 20);
+  if (const size_t pos = r.Find(kYear); pos != npos) {
+    const std::u16string_view window = Window(r.Text(), pos + kYear.size(), 20);
     size_t end = window.find(u'.');
     if (end == npos) end = window.find(u',');
     std::u16string key = end == npos ? std::u16string() : std::u16string(window.substr(0, end));
-    Erase(r, pos, kYear.size() + key.size());
+    r.Erase(pos, kYear.size() + key.size());
     hitKey.Add(std::move(key));
   }
 
-  if (r.find(u"クリックで国立国会図書館サーチを表示") != npos) {
-    EraseFirst(r, u"クリックで国立国会図書館サーチを表示", 18);
+  if (r.Find(u"クリックで国立国会図書館サーチを表示") != npos) {
+    r.EraseFirst(u"クリックで国立国会図書館サーチを表示", 18);
   } else {
-    EraseFirst(r, u"国立国会図書館サーチ", 10);
+    r.EraseFirst(u"国立国会図書館サーチ", 10);
   }
-  for (const Boilerplate& b : kBoilerplate) EraseFirst(r, b.phrase, b.deleted);
+  for (const Boilerplate& b : kBoilerplate) r.EraseFirst(b.phrase, b.deleted);
 
   for (char16_t letter = u'b'; letter <= u'z'; ++letter) {
     if (letter == u't') continue;
     const char16_t tag[] = {u'$', letter};
-    EraseFirst(r, std::u16string_view(tag, 2), 2);
+    r.EraseFirst(std::u16string_view(tag, 2), 2);
   }
-  return r;
+  return r.Take();
 }
 
 }  // namespace kv

@@ -11,9 +11,11 @@
 // Positions and widths count UTF-16 units. "The value up to the comma" of a
 // window is the text before its first "," (the whole window when it holds
 // none); a window is cut short by the end of the text.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kv {
 
@@ -78,5 +80,25 @@ std::u16string ReplaceEvery(std::u16string_view text, std::u16string_view from,
                             std::u16string_view to);
 // Runs of "," reduced to one ",".
 std::u16string CollapseCommas(std::u16string_view text);
+
+// A quick test that a word cannot occur in a text: a bit per hashed pair of
+// neighbouring units of the text (and per unit, for one-unit words). A word
+// one of whose pairs has no bit is not in the text; any other is searched
+// for. Most of the hundreds of phrases and dictionary lines looked for in a
+// record occur in none, so each save is spared most of its full scans.
+class UnitPairFilter {
+ public:
+  explicit UnitPairFilter(std::u16string_view text);
+  // Notes the pairs of TEXT's units FROM to TO (and their neighbours), after
+  // a change there; a filter only ever gains bits, so it stays a superset.
+  void Note(std::u16string_view text, size_t from, size_t to);
+  bool MayContain(std::u16string_view word) const;
+
+ private:
+  static uint32_t Hash(char16_t a, char16_t b);
+  void Set(uint32_t h) { bits_[h >> 6] |= uint64_t{1} << (h & 63); }
+  bool Test(uint32_t h) const { return (bits_[h >> 6] >> (h & 63)) & 1; }
+  std::vector<uint64_t> bits_;
+};
 
 }  // namespace kv

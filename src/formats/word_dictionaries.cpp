@@ -1,10 +1,20 @@
 #include "formats/word_dictionaries.h"
 
+
+#include "formats/index_keys.h"
 #include "platform/cp932.h"
 #include "platform/text.h"
 #include "platform/worklist.h"
 
 namespace kv {
+namespace {
+
+bool Occurs(std::u16string_view remainder, const UnitPairFilter& filter, std::u16string_view word) {
+  return !word.empty() && filter.MayContain(word) &&
+         remainder.find(word) != std::u16string_view::npos;
+}
+
+}  // namespace
 
 std::vector<std::u16string> ParseDictionaryLines(std::string_view fileBytes) {
   return SplitLines(DecodeCp932(fileBytes));
@@ -21,9 +31,9 @@ std::vector<CompoundWordEntry> ParseCompoundWordLines(const std::vector<std::u16
 
 void AddCompoundWordKeys(std::u16string_view remainder,
                          const std::vector<CompoundWordEntry>& entries, WorkList& hitKey) {
+  const UnitPairFilter filter(remainder);
   for (const CompoundWordEntry& entry : entries) {
-    const std::u16string& compound = entry.fields.front();
-    if (compound.empty() || remainder.find(compound) == std::u16string_view::npos) continue;
+    if (!Occurs(remainder, filter, entry.fields.front())) continue;
     for (const std::u16string& field : entry.fields) {
       if (!field.empty()) hitKey.Add(field);
     }
@@ -32,8 +42,9 @@ void AddCompoundWordKeys(std::u16string_view remainder,
 
 void AddKanaWordKeys(std::u16string_view remainder, const std::vector<std::u16string>& words,
                      WorkList& hitKey) {
+  const UnitPairFilter filter(remainder);
   for (const std::u16string& word : words) {
-    if (!word.empty() && remainder.find(word) != std::u16string_view::npos) hitKey.Add(word);
+    if (Occurs(remainder, filter, word)) hitKey.Add(word);
   }
 }
 
