@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,40 @@ TEST(FinalizeIndexWords, NeighboursFollowTheJapaneseOrder) {
             (Words{u"グリトグラ", u"ぐりとぐらのえん"}));
   // Kanji follow the JIS order, not the code order.
   EXPECT_EQ(FinalWords(u"本\u3000絵\u3000亜"), (Words{u"亜＊＊", u"絵＊＊", u"本＊＊"}));
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// Record texts made of the pieces the rules look for, in random order: the
+// rules never fail on them, and the final words are in list order, none of
+// them empty.
+TEST(IndexWords, RandomRecordsKeepTheListOrder) {
+  const std::u16string_view pieces[] = {
+      u",$v000001", u",$T1", u",$t1", u",$A1", u",$a2", u",$S", u",$s", u",$J", u",$b",
+      u",$i", u",$j", u",$P", u",$V", u",$p", u",$x分類キーワード：", u"∥", u"／", u"\u3000",
+      u"\u3000:\u3000", u"；", u".:.", u"さく・え", u"　え", u"監修", u"々", u"図書館",
+      u"ぐりとぐら", u"カタカナ", u"abc", u"A", u"12", u"2010.4", u",", u"$", u"$$", u"\"",
+      u"，", u"・", u"ｶﾞ", u"\U0001F600", u"\xD800", u"未入", u"原書名:", u"the", u"を", u"章",
+  };
+  std::mt19937 random(3);
+  for (int round = 0; round < 2000; ++round) {
+    std::u16string record;
+    const int n = 1 + static_cast<int>(random() % 40);
+    for (int i = 0; i < n; ++i) record += pieces[random() % std::size(pieces)];
+    WorkList hitKey(true);
+    BunruiAnalyzer bunrui;
+    IndexKeyOutputs out;
+    const std::u16string remainder = BuildIndexKeys(record, hitKey, bunrui, out);
+    const Words words = FinalWords(remainder, hitKey.Items(), {u"図書", u""});
+    for (size_t i = 0; i < words.size(); ++i) {
+      EXPECT_FALSE(words[i].empty()) << ToUtf8(record);
+      if (i > 0) EXPECT_LE(CompareListText(words[i - 1], words[i]), 0) << ToUtf8(record);
+    }
+  }
 }
 
 }  // namespace

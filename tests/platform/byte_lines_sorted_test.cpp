@@ -1,6 +1,7 @@
 // Files kept in the order of the sorted lists, line by line as bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -97,6 +98,33 @@ TEST(ByteLinesSorted, InsertIndexOnUnorderedLines) {
   EXPECT_EQ(SortedInsertIndex(lines, "2"), 2u);
   EXPECT_EQ(SortedInsertIndex(lines, "0"), 0u);
   EXPECT_EQ(SortedInsertIndex({}, "2"), 0u);
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// Any bytes a peer may leave: every line read comes back as its bytes, plus
+// the one line added, all in order.
+TEST(ByteLinesSorted, RandomFilesLoseNoLine) {
+  std::mt19937 random(5);
+  const char bytes[] = {'0', '1', '9', '/', ',', '\r', '\n', '\x82', '\xa0', '\x85', '\xff', 'a'};
+  for (int round = 0; round < 500; ++round) {
+    std::string file;
+    const int n = static_cast<int>(random() % 60);
+    for (int i = 0; i < n; ++i) file.push_back(bytes[random() % std::size(bytes)]);
+    const std::string out = InsertLineSorted(file, u"000123///猫");
+    std::vector<std::string_view> before = SplitLineViews(file);
+    std::vector<std::string_view> after = SplitLineViews(out);
+    before.push_back("000123///\x94\x4c");
+    std::sort(before.begin(), before.end());
+    std::vector<std::string_view> sortedAfter = after;
+    std::sort(sortedAfter.begin(), sortedAfter.end());
+    EXPECT_EQ(sortedAfter, before);
+    EXPECT_TRUE(LinesInListOrder(after));
+  }
 }
 
 }  // namespace
