@@ -405,7 +405,9 @@ std::u16string BuildIndexKeys(std::u16string_view recordText, WorkList& hitKey,
     if (pos != npos) r.Replace(pos, rule.deleted, rule.marker);
   }
   for (std::u16string_view word : kRoleWords) {
-    const size_t pos = r.Find(u"\u3000" + std::u16string(word));
+    std::u16string spaced(1, u'\u3000');
+    spaced += word;
+    const size_t pos = r.Find(spaced);
     if (pos != npos) r.Replace(pos, 1 + word.size(), u".:.");
   }
   for (const TagMarker& t : kTagMarkers) {

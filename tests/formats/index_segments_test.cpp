@@ -73,7 +73,9 @@ TEST(InsertClassBoundaries, PairsOfTheTable) {
     EXPECT_EQ(s.segmentText, c.cut) << ToUtf8(c.text);
     ASSERT_EQ(s.segmentClassText.size(), s.segmentText.size());
     for (size_t i = 0; i < s.segmentText.size(); ++i) {
-      if (s.segmentText[i] == u'/') EXPECT_EQ(s.segmentClassText[i], u'0');
+      if (s.segmentText[i] == u'/') {
+        EXPECT_EQ(s.segmentClassText[i], u'0');
+      }
     }
   }
 }
@@ -198,7 +200,9 @@ TEST(IndexWords, RandomRecordsKeepTheListOrder) {
     const Words words = FinalWords(remainder, hitKey.Items(), {u"図書", u""});
     for (size_t i = 0; i < words.size(); ++i) {
       EXPECT_FALSE(words[i].empty()) << ToUtf8(record);
-      if (i > 0) EXPECT_LE(CompareListText(words[i - 1], words[i]), 0) << ToUtf8(record);
+      if (i > 0) {
+        EXPECT_LE(CompareListText(words[i - 1], words[i]), 0) << ToUtf8(record);
+      }
     }
   }
 }
