@@ -39,3 +39,39 @@ FileStatus WriteByteLines(Files& files, std::u16string_view path,
                           const std::vector<ByteLine>& lines);
 
 }  // namespace kv
+
+namespace kv {
+
+// ---- Files kept in the order of the sorted lists ----
+// The full-text files (and other files a sorted list box writes) are read,
+// given one more line at its sorted place, and written back whole. Their
+// lines stay bytes: a line's text is decoded only when a comparison needs
+// it, so a large file costs little more than reading and writing it.
+
+// The lines of a whole file as views into it (split as SplitByteLines
+// splits).
+std::vector<std::string_view> SplitLineViews(std::string_view file);
+
+// The order of the sorted lists (CompareListText) on the lines' decoded
+// texts, ties broken by the bytes, so the order is total. Lines whose bytes
+// first differ at an ASCII digit after a common run of ASCII digits (as the
+// full-text lines, which begin with six digits) are ordered by that digit
+// without decoding: every collation orders digits 0 to 9 and lets the first
+// difference decide there. <0, 0, >0.
+int CompareLineBytes(std::string_view a, std::string_view b);
+
+// True when every line is in order after the one before it.
+bool LinesInListOrder(const std::vector<std::string_view>& lines);
+// Sorts the lines as a sorted list box loads them.
+void SortLinesInListOrder(std::vector<std::string_view>& lines);
+// Where the sorted list box inserts LINE: its own binary search, an equal
+// line going before its equal.
+size_t SortedInsertIndex(const std::vector<std::string_view>& lines, std::string_view line);
+
+// A sorted list box's LoadFromFile, Add(TEXT) and SaveToFile on the file's
+// bytes: the lines are sorted only when they are not in order already, the
+// new line (TEXT in code page 932) goes to its sorted place, and every line
+// read is written back as its bytes. Each line is followed by CR LF.
+std::string InsertLineSorted(std::string_view file, std::u16string_view text);
+
+}  // namespace kv

@@ -177,11 +177,23 @@ std::u16string CutUnits(std::u16string_view text, size_t units) {
 
 std::u16string LowerSimple(std::u16string_view text) {
   std::u16string lower(text);
+  LowerSimpleInPlace(lower);
+  return lower;
+}
+
+void LowerSimpleInPlace(std::u16string& lower) {
   const size_t n = lower.size();
   size_t i = 0;
   while (i < n) {
     const size_t start = i;
     UChar32 c = lower[i++];
+    // Most units of the suite's texts need no table: ASCII, and the block
+    // of kana, CJK symbols and ideographs, which holds no cased letter.
+    if (c < 0x80) {
+      if (c >= u'A' && c <= u'Z') lower[start] = static_cast<char16_t>(c + 0x20);
+      continue;
+    }
+    if (c >= 0x3000 && c < 0xA000) continue;
     if (U16_IS_LEAD(c) && i < n && U16_IS_TRAIL(lower[i])) {
       c = U16_GET_SUPPLEMENTARY(c, lower[i]);
       ++i;
@@ -197,7 +209,6 @@ std::u16string LowerSimple(std::u16string_view text) {
       lower[start + 1] = U16_TRAIL(l);
     }
   }
-  return lower;
 }
 
 std::u16string FromUtf8(std::string_view utf8) {

@@ -55,6 +55,7 @@ std::u16string CutUnits(std::u16string_view text, size_t units);
 // the length in units never changes: a character whose lower case would
 // take another number of units is kept, and lone surrogates are kept.
 std::u16string LowerSimple(std::u16string_view text);
+void LowerSimpleInPlace(std::u16string& text);
 
 // UTF-8 <-> UTF-16 for file names, settings and web pages. Bad UTF-8 reads
 // as U+FFFD; a lone surrogate writes as U+FFFD.

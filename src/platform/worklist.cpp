@@ -56,17 +56,40 @@ std::string ListKey(std::u16string_view text) {
   }
 }
 
-// CompareListText with A already lower-cased, as a search uses it: the new
-// text is folded once, not once per comparison.
-int CompareLowered(std::u16string_view lowerA, std::u16string_view a, std::u16string_view b) {
+// CompareListText of two texts with their lower-cased copies.
+int CompareBothLowered(std::u16string_view lowerA, std::u16string_view a,
+                       std::u16string_view lowerB, std::u16string_view b) {
   const UCollator* collator = ListCollator();
   if (collator != nullptr) {
-    const std::u16string lowerB = LowerSimple(b);
     const UCollationResult r = ucol_strcoll(collator, lowerA.data(), Length32(lowerA.size()),
                                             lowerB.data(), Length32(lowerB.size()));
     if (r != UCOL_EQUAL) return r == UCOL_LESS ? -1 : 1;
   }
   return Sign(a.compare(b));
+}
+
+// CompareListText with A already lower-cased, as a search uses it: the new
+// text is folded once, not once per comparison, and B into a buffer kept
+// for the thread.
+int CompareLowered(std::u16string_view lowerA, std::u16string_view a, std::u16string_view b) {
+  thread_local std::u16string lowerB;
+  lowerB.assign(b);
+  LowerSimpleInPlace(lowerB);
+  return CompareBothLowered(lowerA, a, lowerB, b);
+}
+
+// True when every item is in order after the one before it, each item
+// lower-cased once.
+bool InListOrder(const std::vector<std::u16string>& items) {
+  std::u16string previous;
+  std::u16string current;
+  for (size_t i = 0; i < items.size(); ++i) {
+    current.assign(items[i]);
+    LowerSimpleInPlace(current);
+    if (i > 0 && CompareBothLowered(previous, items[i - 1], current, items[i]) > 0) return false;
+    previous.swap(current);
+  }
+  return true;
 }
 
 // Equal ignoring case, by the same 1:1 lower-casing as the sorted order;
@@ -165,6 +188,9 @@ void WorkList::Assign(const std::vector<std::u16string>& lines) {
 void WorkList::Assign(std::vector<std::u16string>&& lines) {
   items_ = std::move(lines);
   if (!sorted_ || items_.size() < 2) return;
+  // Files this program and its peers wrote, and lists copied from another
+  // sorted list, are in order already: one pass tells, and they are kept.
+  if (InListOrder(items_)) return;
   // Adding the lines one by one to the cleared list keeps it sorted at every
   // step, and the order is total (only identical texts compare equal), so
   // the result is the one sorted order of the lines: sorting gives exactly

@@ -17,6 +17,7 @@
 #include "program/app_state.h"
 #include "program/entry_state.h"
 #include "program/environment_state.h"
+#include "program/index_state.h"
 #include "program/lookup_state.h"
 #include "program/lookup_steps.h"
 #include "program/periphery_state.h"
@@ -83,6 +84,7 @@ class Program {
   EntryState entry;
   PeripheryState periphery;
   RegistersState registers;
+  IndexState index;
 
   // The steps of the save that later subsystems carry out; empty until the
   // start-up wires them (InstallProgramSteps).

@@ -1,17 +1,9 @@
 #pragma once
 // The steps of the start-up, the activation and the close query that other
 // modules carry out, at their place in the fixed order. Each is called when
-// it is set and skipped when it is empty; the start-up's DefaultStartupSteps()
-// sets those whose module exists, and a test may replace any of them.
-//
-// Still empty by default (their routines do not exist yet):
-//   start-up   loadWebShareSettings, applyWebsyozouMode,
-//              listHukuhonGroups, loadSaitourokuList,
-//              findLastZenbunBaseFile, loadKanaWordDictionary,
-//              loadCompoundWordDictionary, loadDeleteWordDictionary
-//   activation testWebsyozouFtp
-//   close      writeTienIndexKeys, flushWebsyozouQueue, saveWebsyozouPendingList,
-//              closeWebsyozouHandles
+// it is set and skipped when it is empty. The start-up's InstallProgramSteps
+// fills every step with the routine of its subsystem; a test may replace any
+// of them.
 #include <functional>
 
 namespace kv {

@@ -23,8 +23,13 @@ bool ReleaseHeldRecordLock(Program& p) {
 }
 
 HandOver HandOverBeforeLaunch(Program& p, bool savePending) {
-  // Also keys queued before delayed writing was switched off.
-  if (p.form().LBtienIndex->Items().Count() > 0) RunStep(p, p.steps.writeTienIndexKeys);
+  // Also keys queued before delayed writing was switched off. Written, the
+  // queue is emptied: a launch that fails leaves the program running, and
+  // its close must not write the same keys again.
+  if (p.form().LBtienIndex->Items().Count() > 0) {
+    RunStep(p, p.steps.writeTienIndexKeys);
+    p.form().LBtienIndex->Items().Clear();
+  }
   if (savePending && p.websyozou.pendingListLoaded != 0) {
     RunStep(p, p.steps.saveWebsyozouPendingList);
   }

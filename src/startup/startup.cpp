@@ -15,6 +15,7 @@
 #include "formats/saved_tax_rate.h"
 #include "formats/touroku_status.h"
 #include "lookup/lookup_steps.h"
+#include "index/index_steps.h"
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "platform/text.h"
@@ -748,6 +749,7 @@ void InstallProgramSteps(Program& program) {
   InstallLookupSteps(program);
   InstallPeripherySteps(program);
   InstallRegistersSteps(program);
+  InstallIndexSteps(program);
 }
 
 }  // namespace kv

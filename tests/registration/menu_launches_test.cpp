@@ -129,6 +129,8 @@ TEST_F(MenuLaunchTest, AFailedLaunchTakesTheLockAndTheLineAgain) {
     EXPECT_EQ(app().tourokuNumber, 5);
     EXPECT_EQ(ListBytes(), OtherLine() + OurLine());
     EXPECT_GE(LogSites().size(), 2u);
+    // The queued keys were written: the close does not write them again.
+    EXPECT_EQ(d().Form().LBtienIndex->Items().Count(), 0);
   }
 }
 
