@@ -520,6 +520,8 @@ TEST_F(CommitCommandsHatTest, CancelAfterTheLastLineReturnsToTheOrderBook) {
     trace.clear();
     hatLine = -1;
     tree.Files().Delete(kLogFile);
+    // The hand-over of the first case emptied the written queue.
+    if (f().LBtienIndex->Items().Count() == 0) f().LBtienIndex->Items().Add(u"1,なつ");
     SetWaitingForNumber(*program);
     Open(5);
     ASSERT_TRUE(LockFileExists(5));
