@@ -10,6 +10,7 @@
 #include "platform/text.h"
 #include "program/program.h"
 #include "program/registration_state.h"
+#include "registration/touroku_opening.h"
 #include "store/entry_form_reset.h"
 #include "store/save_transaction.h"
 
@@ -37,15 +38,6 @@ void ShowFirstPages(TMainForm& f) {
 void Reset(Program& p, int mode) {
   ResetEntryForm(p.form(), p.storeState.kobetu,
                  EntryFormFlags{p.app.recordModified, p.app.zyosekiMode}, mode);
-}
-
-// The per-record lock of the open number, when this terminal holds one.
-void ReleaseRecordLock(Program& p) {
-  AppState& a = p.app;
-  if (p.store.lockLevel >= 3 && a.recordLockHeld > 0) {
-    a.recordLockHeld =
-        LockTourokuNumber(p.store, a.tourokuNumber, p.store.terminalNumber, kHaitaRelease);
-  }
 }
 
 // How a register command leaves the form after its save.

@@ -214,8 +214,7 @@ bool OpenCommandLineRecord(Program& p) {
   AppState& a = p.app;
   const int n = a.tourokuNumber;
 
-  a.recordLockHeld = TakeTourokuNumberLock(p.store, n);
-  if (a.recordLockHeld == 0) {
+  if (TakeRecordLock(p, n) == 0) {
     a.tourokuNumber = 0;
     return false;
   }
@@ -567,6 +566,9 @@ bool FormActivate(Program& p) {
     }
     f.Psyosi->SetEnabled(true);
     f.PbaseData->SetEnabled(true);
+    // As after any opening: no second number (and lock) while this one is
+    // open.
+    DisableAccessionControls(f);
     a.openRecordPending = 0;
     Caption(f.Eznum, a.argTourokuText);
     f.EbookN->SetFocus();
@@ -638,10 +640,7 @@ bool FormCloseQuery(Program& p) {
   }
 
   // 3. The per-record lock.
-  if (p.store.lockLevel >= 3 && a.recordLockHeld > 0) {
-    a.recordLockHeld =
-        LockTourokuNumber(p.store, a.tourokuNumber, p.store.terminalNumber, kHaitaRelease);
-  }
+  ReleaseRecordLock(p);
 
   // 4. Queued index keys, also those queued before delayed writing was
   // switched off.
