@@ -222,6 +222,8 @@ void BcancelClick(Program& program, RegistrationState& reg) { Cancel(program, re
 
 void N2Click(Program& program, RegistrationState&) { program.form().Close(); }
 
+void BBcloseClick(Program& program, RegistrationState& reg) { N2Click(program, reg); }
+
 void EjanClick(Program& program, RegistrationState&) {
   (program.form().Bjanenter)->SetEnabled(true);
 }
@@ -290,6 +292,7 @@ void WireCommitCommands(Program& program, RegistrationState& reg, CommitCommandS
   on(f.N10, N10Click);
   on(f.N5, N5Click);
   on(f.N2, N2Click);
+  on(f.BBclose, BBcloseClick);
   on(f.Btouroku, BtourokuClick);
   on(f.Bcancel, BcancelClick);
   on(f.Ejan, EjanClick);
