@@ -8,6 +8,7 @@
 #include "formats/haita_lock.h"
 #include "formats/operation_log.h"
 #include "platform/text.h"
+#include "program/overlay_launch.h"
 #include "program/program.h"
 #include "program/registration_state.h"
 #include "registration/touroku_opening.h"
@@ -121,11 +122,7 @@ void ReturnToOrderBook(Program& p, bool fromButton) {
     RemoveRunningProgramsLine(p);
     Log(p, 0, u"142", u"004", u"Kuravelメニューコール", kOrderBookCallDetail);
   }
-  if (Launcher* launcher = p.services().launcher) {
-    const std::u16string program = p.drives.systemDrive + u"\\KV41\\Bin\\" +
-                                   std::u16string(kOrderBookFile);
-    launcher->Overlay(program, SplitLaunchArgs(kOrderBookArgs));
-  }
+  OverlayLaunchOrReport(p, {{SuiteProgramPath(p, kOrderBookFile), kOrderBookArgs}});
   EndProgramWithoutClose(p);
 }
 

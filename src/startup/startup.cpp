@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "platform/text.h"
+#include "program/overlay_launch.h"
 #include "program/program.h"
 #include "registration/commit_commands.h"
 #include "registration/price_handlers.h"
@@ -87,24 +88,12 @@ int UpdateKidouMenu(Program& p, int mode) {
 
 // ---- Launches ----
 
-// An overlay launch: returns only when the program could not be started.
-int Overlay(Program& p, std::u16string_view program, std::u16string_view argText) {
-  Launcher* launcher = p.services().launcher;
-  if (launcher == nullptr) return -1;
-  return launcher->Overlay(program, SplitLaunchArgs(argText));
-}
-
-// A program of the suite's program folder on the system drive.
-std::u16string BinProgram(const Program& p, std::u16string_view file) {
-  return p.drives.systemDrive + u"\\KV41\\Bin\\" + std::u16string(file);
-}
-
 // A bare-name launch from the working folder, falling back to the menu
-// updater when it fails.
+// updater when it fails; when neither starts, the librarian is told.
 void LaunchWithUpdaterFallback(Program& p, std::u16string_view file,
                                std::u16string_view argText) {
-  if (Overlay(p, file, argText) >= 0) return;
-  Overlay(p, BinProgram(p, kMenuUpdaterFile), u"6 1/19");
+  OverlayLaunchOrReport(p, {{std::u16string(file), argText},
+                            {SuiteProgramPath(p, kMenuUpdaterFile), u"6 1/19"}});
 }
 
 // ---- Start-up pieces ----
@@ -457,7 +446,7 @@ StartupOutcome FormCreate(Program& p, const std::vector<std::u16string>& args) {
     if (a.newerBuildResult == 1 && Confirm(p, kUpdateOfferMessage, kUpdateCaption)) {
       Log(p, 2, u"111", u"215", u"メニューアップデート実行", u"kv41bibentry.exe");
       Info(p, kUpdateRunningMessage);
-      Overlay(p, BinProgram(p, kMenuUpdaterFile), u"6 1/19/0/0/0");
+      OverlayLaunchOrReport(p, {{SuiteProgramPath(p, kMenuUpdaterFile), u"6 1/19/0/0/0"}});
       EndProgramWithoutClose(p);
       return StartupOutcome::kEnded;
     }
@@ -694,7 +683,9 @@ bool FormCloseQuery(Program& p) {
     if (ret.startupError != a.startupError) continue;
     LogDetail(p, 0, u"120", u"004", u"Kuravelメニューコール",
               std::u16string(ret.file) + u" " + std::u16string(ret.args));
-    if (ret.startupError != kStartupNoKasiData) Overlay(p, BinProgram(p, ret.file), ret.args);
+    if (ret.startupError != kStartupNoKasiData) {
+      OverlayLaunchOrReport(p, {{SuiteProgramPath(p, ret.file), ret.args}});
+    }
     break;
   }
 

@@ -377,10 +377,21 @@ TEST_F(StartupTest, UpdateOffer) {
     EXPECT_EQ(d().State(), c.failLaunch ? RunState::kClosed : RunState::kOverlay);
     EXPECT_EQ(Overlays(), (std::vector<Launch>{Launch{u"D:\\KV41\\Bin\\kv41autoupdate.exe",
                                                       {u"6", u"1/19/0/0/0"}}}));
-    EXPECT_EQ(Messages(), (std::vector<std::u16string>{std::u16string(kUpdateOfferMessage),
-                                                       std::u16string(kUpdateRunningMessage)}));
+    std::vector<std::u16string> messages{std::u16string(kUpdateOfferMessage),
+                                         std::u16string(kUpdateRunningMessage)};
+    // An updater that cannot be started is named before the program ends.
+    if (c.failLaunch) {
+      messages.push_back(
+          u"次のプログラムを起動できませんでした！\n\n"
+          u"kv41autoupdate.exe（フォルダ：D:\\KV41\\Bin）\n\n"
+          u"プログラムが所定のフォルダにあるかを確認して下さい。このメニューを終了します。");
+    }
+    EXPECT_EQ(Messages(), messages);
     EXPECT_EQ(d().BoxesShown()[0].caption, kUpdateCaption);
-    EXPECT_EQ(LogSites(), Sites{u"111"});
+    EXPECT_EQ(LogSites(), c.failLaunch ? (Sites{u"111", u"970"}) : Sites{u"111"});
+    if (c.failLaunch) {
+      EXPECT_EQ(LogDetail(u"970"), u"D:\\KV41\\Bin\\kv41autoupdate.exe 6 1/19/0/0/0");
+    }
     EXPECT_EQ(LogDetail(u"111"), u"kv41bibentry.exe");
     // Nothing of the start-up after the offer, nothing of the close.
     EXPECT_FALSE(Called("applyWebsyozouMode"));
