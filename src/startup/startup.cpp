@@ -504,6 +504,17 @@ bool FormActivate(Program& p) {
   a.activationDone = 1;
   TMainForm& f = p.form();
 
+  // What was wrong in the program's own settings file, once, now that the
+  // window is up (the standard error has had it since the start); the
+  // program goes on with the values the box names.
+  if (const ProgramSettings* settings = p.services().settings;
+      settings != nullptr && !settings->problems.empty()) {
+    if (MessageBoxes* boxes = p.services().messages) {
+      boxes->Show(MsgKind::kWarning, SettingsProblemsText(settings->problems),
+                  kSettingsProblemsCaption);
+    }
+  }
+
   // 1. No main-class digit yet for either classification.
   TagOf(f.Ebunrui, 10);
   TagOf(f.Ebunrui2, 10);
