@@ -7,8 +7,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "formats/block_file.h"
+#include "formats/record_slot.h"
+#include "formats/store_state.h"
+#include "formats/touroku_status.h"
 #include "platform/cp932.h"
 #include "platform/text.h"
+#include "startup/program_entry.h"
 #include "startup/startup.h"
 
 namespace kv {
@@ -286,6 +291,13 @@ ActionResult HeadlessDriver::Start(std::vector<std::u16string> args) {
   services.instance = &instance_;
   services.settings = &settings_;
 
+  // The entry's guard comes first: a second copy shows its box and ends
+  // before anything is made or read.
+  if (RefusedAsSecondCopy(services)) {
+    state_ = RunState::kSecondInstance;
+    return ActionResult::Ok();
+  }
+
   state_ = RunState::kRunning;
   ActionResult made = RunGuarded([&]() {
     program_ = std::make_unique<Program>(services);
@@ -320,8 +332,25 @@ ActionResult HeadlessDriver::CheckRunning() const {
     case RunState::kOverlay:
       return ActionResult::Fail("the run has ended with the overlay launch of " +
                                 Quoted(overlay_ ? overlay_->program : u""));
+    case RunState::kSecondInstance:
+      return ActionResult::Fail("the run has ended: another copy of the program is running");
   }
   return ActionResult::Fail("the run has ended");
+}
+
+std::optional<int> HeadlessDriver::ExitCode() const {
+  switch (state_) {
+    case RunState::kNotStarted:
+    case RunState::kRunning:
+      return std::nullopt;
+    case RunState::kSecondInstance:
+      return kExitAlreadyRunning;
+    case RunState::kOverlay:
+      return kExitOk;
+    case RunState::kClosed:
+      break;
+  }
+  return program_ != nullptr ? program_->app.exitCode : kExitOk;
 }
 
 void HeadlessDriver::NoteEnd() {
@@ -765,6 +794,42 @@ ActionResult HeadlessDriver::Close() {
 // ---- Files ----
 
 bool HeadlessDriver::FileExists(std::u16string_view path) { return files_->Exists(path); }
+
+bool HeadlessDriver::FolderExists(std::u16string_view path) { return files_->FolderExists(path); }
+
+ActionResult HeadlessDriver::WriteRegisteredRecord(std::u16string_view dataDrive, int n,
+                                                   std::u16string_view syosiText,
+                                                   std::u16string_view kobetuText) {
+  if (!IsStoreAccession(n)) return ActionResult::Fail("no accession number: " + std::to_string(n));
+  Services services;
+  services.files = files_.get();
+  services.clock = &clock_;
+  StoreContext ctx{services, std::u16string(dataDrive), u"", 0, 5, 0, {}, {}};
+  const std::u16string root = std::u16string(dataDrive) + u"\\KURAVELDAT\\";
+  for (const char16_t* folder : {u"ZBDATA41", u"ZLDATA41", u"KZFLAG41"}) {
+    if (files_->MakeFolders(root + folder) != FileStatus::kOk) {
+      return ActionResult::Fail("cannot make the folder " + ToUtf8(root + folder));
+    }
+  }
+  StoreState state;
+  if (WriteBsyosiRecord(ctx, state, n, syosiText) != 0 ||
+      WriteLsyosiRecord(ctx, n, kobetuText) != 0) {
+    return ActionResult::Fail("cannot write the records of " + std::to_string(n));
+  }
+  const int block = BlockOfAccession(n);
+  const std::u16string status = StatusBlockFilePath(dataDrive, block);
+  if (EnsureBlockFile(*files_, status, [block] { return BuildBlankStatusBlock(block); }) != 0) {
+    return ActionResult::Fail("cannot make " + ToUtf8(status));
+  }
+  TourokuStatusRecord record;
+  record.accession = n;
+  record.statusCode = kStatusRegistered;
+  const int64_t offset = static_cast<int64_t>(IndexInBlock(n)) * TourokuStatusRecord::kBytes;
+  if (files_->WriteAt(status, offset, record.Encode()) != FileStatus::kOk) {
+    return ActionResult::Fail("cannot write the status record of " + std::to_string(n));
+  }
+  return ActionResult::Ok();
+}
 
 std::optional<std::string> HeadlessDriver::FileBytes(std::u16string_view path) {
   std::string bytes;

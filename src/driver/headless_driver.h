@@ -62,6 +62,7 @@ enum class RunState {
   kRunning,
   kClosed,   // the window closed (close box, or a command closed it)
   kOverlay,  // an overlay launch ended the process
+  kSecondInstance,  // the single-instance guard named another copy: nothing ran
 };
 
 struct DriverOptions {
@@ -150,6 +151,10 @@ class HeadlessDriver {
   const std::vector<std::u16string>& Args() const { return args_; }
   // The overlay launch that ended the run.
   const std::optional<OverlayLaunched>& EndingOverlay() const { return overlay_; }
+  // The process's exit code once the run has ended: -1 for a second
+  // instance, 0 after an overlay launch, else the program's own; nothing
+  // while it runs or before the start.
+  std::optional<int> ExitCode() const;
   // Null before Start.
   Program* program() { return program_.get(); }
   TMainForm& Form() { return program_->form(); }
@@ -221,6 +226,13 @@ class HeadlessDriver {
   ActionResult WriteFileBytes(std::u16string_view path, std::string_view bytes);
   // Writes LINES in code page 932, each ended by CR LF (folders made).
   ActionResult WriteFileLines(std::u16string_view path, const std::vector<std::u16string>& lines);
+  bool FolderExists(std::u16string_view path);
+  // Accession N registered on the data drive DATA_DRIVE ("D:"): the two
+  // record texts in their slots and a status record "registered" (block
+  // files and folders made as needed).
+  ActionResult WriteRegisteredRecord(std::u16string_view dataDrive, int n,
+                                     std::u16string_view syosiText,
+                                     std::u16string_view kobetuText);
 
   // Why a user action cannot reach C now (hidden, disabled, page, modal,
   // closed), or empty when it can.

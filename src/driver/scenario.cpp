@@ -598,6 +598,7 @@ std::string ShowState(const HeadlessDriver& d) {
     case RunState::kOverlay:
       return "ended: overlay launch of " +
              Show(d.EndingOverlay() ? d.EndingOverlay()->program : u"");
+    case RunState::kSecondInstance: return "ended: a second instance";
   }
   return "?";
 }
@@ -620,6 +621,11 @@ const std::vector<Command>& Commands() {
        [](Runner& r, const Step& s) { return r.driver.SetWorkingFolder(U16(s.args[0].text)); }},
       {"no start-up", Kind::kSetup,
        [](Runner& r, const Step&) { return r.driver.SetHooks({}); }},
+      {"second instance", Kind::kSetup,
+       [](Runner& r, const Step&) {
+         r.driver.Instance().SetResult(InstanceGuard::Result::kAlreadyRunning);
+         return ActionResult::Ok();
+       }},
       {"start @rest", Kind::kSetup,
        [](Runner& r, const Step& s) { return r.driver.Start(U16List(s.args[0].rest)); }},
 
@@ -660,6 +666,22 @@ const std::vector<Command>& Commands() {
            return ActionResult::Fail("bad hex bytes " + s.args[1].text);
          }
          return r.driver.WriteFileBytes(U16(s.args[0].text), bytes);
+       }},
+      {"launch fails @text", Kind::kAnyTime,
+       [](Runner& r, const Step& s) {
+         r.driver.Launcher().FailLaunchesOf(U16(s.args[0].text));
+         return ActionResult::Ok();
+       }},
+      {"launches fail", Kind::kAnyTime,
+       [](Runner& r, const Step&) {
+         r.driver.Launcher().FailAllLaunches();
+         return ActionResult::Ok();
+       }},
+      {"put record @text @int @text @text", Kind::kAnyTime,
+       [](Runner& r, const Step& s) {
+         return r.driver.WriteRegisteredRecord(U16(s.args[0].text),
+                                               static_cast<int>(s.args[1].number),
+                                               U16(s.args[2].text), U16(s.args[3].text));
        }},
       {"delete file @text", Kind::kAnyTime,
        [](Runner& r, const Step& s) {
@@ -985,6 +1007,28 @@ const std::vector<Command>& Commands() {
       {"expect ended overlay", Kind::kExpect,
        [](Runner& r, const Step&) {
          return ExpectState(r, RunState::kOverlay, "ended: an overlay launch");
+       }},
+      {"expect ended second-instance", Kind::kExpect,
+       [](Runner& r, const Step&) {
+         return ExpectState(r, RunState::kSecondInstance, "ended: a second instance");
+       }},
+      {"expect exit code @int", Kind::kExpect,
+       [](Runner& r, const Step& s) {
+         std::optional<int> code = r.driver.ExitCode();
+         if (!code) return Found("the exit code", "none (" + ShowState(r.driver) + ")",
+                                 std::to_string(s.args[0].number));
+         if (*code == s.args[0].number) return ActionResult::Ok();
+         return Found("the exit code", std::to_string(*code), std::to_string(s.args[0].number));
+       }},
+      {"expect folder exists @text", Kind::kExpect,
+       [](Runner& r, const Step& s) {
+         if (r.driver.FolderExists(U16(s.args[0].text))) return ActionResult::Ok();
+         return ActionResult::Fail("no folder " + s.args[0].text);
+       }},
+      {"expect folder missing @text", Kind::kExpect,
+       [](Runner& r, const Step& s) {
+         if (!r.driver.FolderExists(U16(s.args[0].text))) return ActionResult::Ok();
+         return ActionResult::Fail("the folder " + s.args[0].text + " exists");
        }},
       {"expect file exists @text", Kind::kExpect,
        [](Runner& r, const Step& s) {

@@ -6,14 +6,8 @@
 
 namespace kv {
 
-std::u16string SuiteBinPath(std::u16string_view systemDrive, std::u16string_view file) {
-  return std::u16string(systemDrive) + u"\\KV41\\Bin\\" + std::u16string(file);
-}
-
 int OverlaySuiteProgram(Program& p, std::u16string_view file, std::u16string_view argText) {
-  Launcher* launcher = p.services().launcher;
-  if (launcher == nullptr) return -1;
-  return launcher->Overlay(SuiteBinPath(p.drives.systemDrive, file), SplitLaunchArgs(argText));
+  return OverlayLaunch(p, SuiteProgramPath(p, file), argText);
 }
 
 int RunBranchSettings(Launcher* launcher, std::u16string_view systemDrive, int listKind) {

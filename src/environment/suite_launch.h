@@ -8,13 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "program/overlay_launch.h"
+
 namespace kv {
 
 class Launcher;
 class Program;
-
-// SYSTEM_DRIVE + "\KV41\Bin\" + FILE.
-std::u16string SuiteBinPath(std::u16string_view systemDrive, std::u16string_view file);
 
 // Overlay launch of FILE from the suite's program folder. Returns only on
 // failure, with a negative code (also when there is no launcher).

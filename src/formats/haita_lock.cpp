@@ -69,7 +69,10 @@ Look LookAndTake(StoreContext& ctx, const std::u16string& path, int owner,
   return Look::kTaken;
 }
 
-int TakeLock(StoreContext& ctx, const std::u16string& path, int owner, int maxWaits) {
+// HELD_ELSEWHERE (when given) tells a refusal after every wait from one
+// that met a file error.
+int TakeLock(StoreContext& ctx, const std::u16string& path, int owner, int maxWaits,
+             bool* heldElsewhere = nullptr) {
   int result = kHaitaRefused;
   int waits = 0;
   for (;;) {
@@ -84,7 +87,10 @@ int TakeLock(StoreContext& ctx, const std::u16string& path, int owner, int maxWa
       break;
     }
     ctx.services.clock->SleepMs(kLookIntervalMs);
-    if (++waits > maxWaits) break;
+    if (++waits > maxWaits) {
+      if (heldElsewhere != nullptr) *heldElsewhere = true;
+      break;
+    }
     ShowWaitSign(ctx, true);
   }
   ShowWaitSign(ctx, false);
@@ -118,7 +124,19 @@ int LockHaita(StoreContext& ctx, std::u16string_view name, int owner, int type) 
   if (type != kHaitaTake) return kHaitaRefused;
   CapRetryCount(ctx);
   const int retries = ctx.lockRetryCount < 1 ? kDefaultRetryCount : ctx.lockRetryCount;
-  return TakeLock(ctx, path, owner, retries);
+  bool heldElsewhere = false;
+  const int result = TakeLock(ctx, path, owner, retries, &heldElsewhere);
+  if (heldElsewhere && ctx.lockRefused) {
+    // Who holds it, as the file says now.
+    std::string bytes;
+    std::u16string holder;
+    if (ctx.services.files->ReadWhole(path, bytes) == FileStatus::kOk) {
+      std::vector<std::u16string> lines = SplitLines(DecodeCp932(bytes));
+      if (!lines.empty()) holder = IntText(LeadingInt(lines[0]));
+    }
+    ctx.lockRefused(path, holder);
+  }
+  return result;
 }
 
 int LockTourokuNumber(StoreContext& ctx, int accession, int owner, int type) {

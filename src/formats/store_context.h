@@ -34,6 +34,12 @@ struct StoreContext {
   // lock request, as the class library's file error would be. Empty: an
   // error box through services.messages.
   std::function<void(std::u16string_view text)> fileError;
+
+  // A named lock refused because another terminal still held it after the
+  // last look: the lock file (Windows form) and the holder's terminal
+  // number as the file's first line gives it (empty when the file had gone
+  // by then). The writer goes on as its own rules say. May be empty.
+  std::function<void(std::u16string_view lockFile, std::u16string_view holder)> lockRefused;
 };
 
 }  // namespace kv

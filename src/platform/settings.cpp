@@ -11,6 +11,8 @@
 #include <cstring>
 #include <functional>
 
+#include "platform/text.h"
+
 namespace kv {
 namespace {
 
@@ -173,6 +175,57 @@ ProgramSettings DefaultProgramSettings() {
   return settings;
 }
 
+std::u16string SettingsProblemsText(const std::vector<SettingsProblem>& problems) {
+  if (problems.empty()) return {};
+  // A file of garbage must not make a box taller than the screen.
+  constexpr size_t kMaxListed = 15;
+  constexpr size_t kMaxShown = 60;  // units of a line or value shown
+  auto shown = [](const std::string& text) {
+    std::u16string t = FromUtf8(text);
+    for (char16_t& c : t) {
+      if (c < 0x20 || c == 0x7F) c = u' ';
+    }
+    if (t.size() > kMaxShown) t = CutUnits(t, kMaxShown) + u"…";
+    return t;
+  };
+  std::u16string text =
+      u"このプログラムの設定ファイルに誤りがあります。誤りのある項目は下の値で動作を続けます。";
+  std::string file;
+  size_t listed = 0;
+  for (const SettingsProblem& p : problems) {
+    if (listed == kMaxListed) break;
+    ++listed;
+    if (p.file != file) {
+      file = p.file;
+      text += u"\n\nファイル：" + FromUtf8(file);
+    }
+    text += u"\n";
+    if (p.line > 0) text += FromUtf8(std::to_string(p.line)) + u"行目";
+    if (!p.key.empty()) text += u" " + shown(p.key);
+    text += p.line > 0 || !p.key.empty() ? u"：" : u"";
+    switch (p.kind) {
+      case SettingsProblem::Kind::kUnreadable:
+        text += u"ファイルを読めません（" + shown(p.text) + u"）。すべての項目を初期値で動作します。";
+        break;
+      case SettingsProblem::Kind::kNotKeyValue:
+        text += u"「キー = 値」の形の行ではありません（「" + shown(p.text) +
+                u"」）。この行は使いません。";
+        break;
+      case SettingsProblem::Kind::kUnknownKey:
+        text += u"この名前の項目はありません。この行は使いません。";
+        break;
+      case SettingsProblem::Kind::kBadValue:
+        text += u"値「" + shown(p.text) + u"」は使えません（" + FromUtf8(p.expected) +
+                u"）。初期値「" + shown(p.valueUsed) + u"」を使います。";
+        break;
+    }
+  }
+  if (problems.size() > listed) {
+    text += u"\nほか " + FromUtf8(std::to_string(problems.size() - listed)) + u" 件";
+  }
+  return text;
+}
+
 std::string DefaultSettingsPath() {
   std::string path = Env("KV41_SETTINGS");
   if (!path.empty()) return path;
@@ -192,19 +245,33 @@ bool ParseProgramSettings(std::string_view text, std::string_view source,
   auto number = [](int& target, int lo, int hi) {
     return [&target, lo, hi](std::string_view v) { return ParseInt(v, lo, hi, target); };
   };
+  auto hostText = [](const ServiceHost& h) {
+    return [&h] { return h.host.empty() ? std::string("（なし）") : h.Origin(); };
+  };
+  auto intText = [](const int& n) { return [&n] { return std::to_string(n); }; };
+  auto pathText = [](const std::string& path) { return [&path] { return path; }; };
   struct Key {
     std::string_view name;
-    std::string_view expected;  // for the message on a bad value
+    std::string_view expected;    // for the message on a bad value
+    std::string_view expectedJa;  // the same for the librarian
     std::function<bool(std::string_view)> apply;
+    std::function<std::string()> current;  // the value in force, as text
+  };
+  constexpr std::string_view kHostJa = "ホスト名[:ポート番号] または http(s)://ホスト名[:ポート番号]";
+  auto hostKey = [&](std::string_view name, ServiceHost& target) {
+    return Key{name, "host[:port] or http(s)://host[:port]", kHostJa, host(target),
+               hostText(target)};
   };
   const Key keys[] = {
-      {"home", "an absolute folder path",
-       [&](std::string_view v) { return ParsePath(v, settings.home) && (homeSet = true); }},
-      {"dosdevices", "an absolute folder path",
+      {"home", "an absolute folder path", "絶対パスのフォルダ名",
+       [&](std::string_view v) { return ParsePath(v, settings.home) && (homeSet = true); },
+       pathText(settings.home)},
+      {"dosdevices", "an absolute folder path", "絶対パスのフォルダ名",
        [&](std::string_view v) {
          return ParsePath(v, settings.dosdevices) && (dosdevicesSet = true);
-       }},
-      {"default_drive", "one drive letter a to z",
+       },
+       pathText(settings.dosdevices)},
+      {"default_drive", "one drive letter a to z", "a～z のドライブ文字 1 文字",
        [&](std::string_view v) {
          if (v.size() == 2 && v[1] == ':') v.remove_suffix(1);
          if (v.size() != 1) return false;
@@ -212,21 +279,24 @@ bool ParseProgramSettings(std::string_view text, std::string_view source,
          if (c < 'a' || c > 'z') return false;
          settings.defaultDrive = static_cast<char16_t>(c);
          return true;
-       }},
-      {"ndl_search_host", "host[:port] or http(s)://host[:port]", host(settings.ndlSearch)},
-      {"bookseller_host", "host[:port] or http(s)://host[:port]", host(settings.bookseller)},
-      {"bookseller2_host", "host[:port] or http(s)://host[:port]", host(settings.bookseller2)},
-      {"books_in_print_host", "host[:port] or http(s)://host[:port]",
-       host(settings.booksInPrint)},
-      {"creator_pages_host", "host[:port] or http(s)://host[:port]",
-       host(settings.creatorPages)},
-      {"manual_host", "host[:port] or http(s)://host[:port]", host(settings.manualPage)},
-      {"ndl_id_host", "host[:port] or http(s)://host[:port]", host(settings.ndlId)},
-      {"http_connect_timeout", "seconds, 1 to 300", number(settings.httpConnectTimeoutSec, 1, 300)},
-      {"http_total_timeout", "seconds, 1 to 3600", number(settings.httpTotalTimeoutSec, 1, 3600)},
-      {"ftp_timeout", "seconds, 1 to 3600", number(settings.ftpTimeoutSec, 1, 3600)},
-      {"lookup_deadline", "seconds, 1 to 3600", number(settings.lookupDeadlineSec, 1, 3600)},
-      {"ftp_security", "auto, required or off",
+       },
+       [&] { return std::string(1, static_cast<char>(settings.defaultDrive)); }},
+      hostKey("ndl_search_host", settings.ndlSearch),
+      hostKey("bookseller_host", settings.bookseller),
+      hostKey("bookseller2_host", settings.bookseller2),
+      hostKey("books_in_print_host", settings.booksInPrint),
+      hostKey("creator_pages_host", settings.creatorPages),
+      hostKey("manual_host", settings.manualPage),
+      hostKey("ndl_id_host", settings.ndlId),
+      {"http_connect_timeout", "seconds, 1 to 300", "1～300 の秒数",
+       number(settings.httpConnectTimeoutSec, 1, 300), intText(settings.httpConnectTimeoutSec)},
+      {"http_total_timeout", "seconds, 1 to 3600", "1～3600 の秒数",
+       number(settings.httpTotalTimeoutSec, 1, 3600), intText(settings.httpTotalTimeoutSec)},
+      {"ftp_timeout", "seconds, 1 to 3600", "1～3600 の秒数",
+       number(settings.ftpTimeoutSec, 1, 3600), intText(settings.ftpTimeoutSec)},
+      {"lookup_deadline", "seconds, 1 to 3600", "1～3600 の秒数",
+       number(settings.lookupDeadlineSec, 1, 3600), intText(settings.lookupDeadlineSec)},
+      {"ftp_security", "auto, required or off", "auto、required、off のどれか",
        [&](std::string_view v) {
          std::string mode = Lower(v);
          if (mode == "auto") settings.ftpSecurity = 0;
@@ -234,16 +304,26 @@ bool ParseProgramSettings(std::string_view text, std::string_view source,
          else if (mode == "off") settings.ftpSecurity = 2;
          else return false;
          return true;
+       },
+       [&] {
+         static constexpr const char* kModes[] = {"auto", "required", "off"};
+         return std::string(settings.ftpSecurity >= 0 && settings.ftpSecurity <= 2
+                                ? kModes[settings.ftpSecurity]
+                                : "auto");
        }},
-      {"ftp_descramble_file", "an absolute file path",
+      {"ftp_descramble_file", "an absolute file path", "絶対パスのファイル名",
        [&](std::string_view v) {
          return ParsePath(v, settings.ftpDescrambleFile) && (descrambleSet = true);
-       }},
+       },
+       pathText(settings.ftpDescrambleFile)},
   };
 
-  auto fault = [&](size_t lineNumber, const std::string& what) {
+  auto fault = [&](size_t lineNumber, const std::string& what, SettingsProblem problem) {
     if (!error.empty()) error += '\n';
     error += std::string(source) + " line " + std::to_string(lineNumber) + ": " + what;
+    problem.file = std::string(source);
+    problem.line = lineNumber;
+    settings.problems.push_back(std::move(problem));
   };
 
   size_t lineNumber = 0;
@@ -257,7 +337,8 @@ bool ParseProgramSettings(std::string_view text, std::string_view source,
     if (line.empty() || line.front() == '#') continue;
     size_t equals = line.find('=');
     if (equals == std::string_view::npos) {
-      fault(lineNumber, "not a \"key = value\" line: \"" + std::string(line) + "\"");
+      fault(lineNumber, "not a \"key = value\" line: \"" + std::string(line) + "\"",
+            {SettingsProblem::Kind::kNotKeyValue, {}, 0, {}, std::string(line), {}, {}});
       continue;
     }
     std::string_view name = Trim(line.substr(0, equals));
@@ -266,12 +347,16 @@ bool ParseProgramSettings(std::string_view text, std::string_view source,
     for (const auto& candidate : keys)
       if (candidate.name == name) key = &candidate;
     if (key == nullptr) {
-      fault(lineNumber, "unknown key \"" + std::string(name) + "\"");
+      fault(lineNumber, "unknown key \"" + std::string(name) + "\"",
+            {SettingsProblem::Kind::kUnknownKey, {}, 0, std::string(name), {}, {}, {}});
       continue;
     }
     if (!key->apply(value))
-      fault(lineNumber, "bad value for " + std::string(name) + ": \"" + std::string(value) +
-                            "\" (" + std::string(key->expected) + "); the default stays");
+      fault(lineNumber,
+            "bad value for " + std::string(name) + ": \"" + std::string(value) + "\" (" +
+                std::string(key->expected) + "); the default stays",
+            {SettingsProblem::Kind::kBadValue, {}, 0, std::string(name), std::string(value),
+             std::string(key->expectedJa), key->current()});
   }
 
   // The folders below the home folder follow a home set in the file.
@@ -288,7 +373,9 @@ bool LoadProgramSettings(const std::string& path, ProgramSettings& settings,
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return true;  // no file: the defaults
-    error = file + ": cannot be read (" + std::strerror(errno) + "); the defaults stay";
+    const std::string reason = std::strerror(errno);
+    error = file + ": cannot be read (" + reason + "); the defaults stay";
+    settings.problems.push_back({SettingsProblem::Kind::kUnreadable, file, 0, {}, reason, {}, {}});
     return false;
   }
   std::string text;
@@ -299,7 +386,10 @@ bool LoadProgramSettings(const std::string& path, ProgramSettings& settings,
     if (n < 0 || text.size() + static_cast<size_t>(n) > kMaxSettingsBytes) {
       int err = n < 0 ? errno : EFBIG;
       ::close(fd);
-      error = file + ": cannot be read (" + std::strerror(err) + "); the defaults stay";
+      const std::string reason = std::strerror(err);
+      error = file + ": cannot be read (" + reason + "); the defaults stay";
+      settings.problems.push_back(
+          {SettingsProblem::Kind::kUnreadable, file, 0, {}, reason, {}, {}});
       return false;
     }
     if (n == 0) break;

@@ -18,6 +18,24 @@ struct ServiceHost {
 
 enum class FtpSecurity;
 
+// One problem met in the settings file. The file is read on: a faulty line
+// is passed over and its key keeps the value it had (its default).
+struct SettingsProblem {
+  enum class Kind {
+    kUnreadable,   // the file exists but cannot be read: every default stays
+    kNotKeyValue,  // a line that is no "key = value" line
+    kUnknownKey,   // a key the program does not know
+    kBadValue,     // a value the key does not take
+  };
+  Kind kind = Kind::kBadValue;
+  std::string file;
+  size_t line = 0;            // from 1; 0 for the whole file
+  std::string key;            // kUnknownKey, kBadValue
+  std::string text;           // the line (kNotKeyValue), the value (kBadValue) or the reason
+  std::string expected;       // kBadValue: what the key takes, in Japanese
+  std::string valueUsed;      // kBadValue: the value the program uses instead
+};
+
 struct ProgramSettings {
   std::string home;            // the program's home folder
   std::string dosdevices;      // the drive folders ("c:", "x:", …)
@@ -42,6 +60,10 @@ struct ProgramSettings {
   int lookupDeadlineSec = 45;
   int ftpSecurity = 0;         // 0 auto, 1 required, 2 off (FtpSecurity)
   std::string ftpDescrambleFile;  // local file of the stored password's tables
+
+  // What was wrong with the file these settings were read from (empty: all
+  // well). The start-up shows them once, when the window is up.
+  std::vector<SettingsProblem> problems;
 };
 
 // The defaults, with the folders taken from the environment ($HOME,
@@ -58,6 +80,12 @@ bool LoadProgramSettings(const std::string& path, ProgramSettings& settings,
 // Applies the lines on top of SETTINGS as they are.
 bool ParseProgramSettings(std::string_view text, std::string_view source,
                           ProgramSettings& settings, std::string& error);
+
+// The librarian's one warning about PROBLEMS (Japanese): the file, then
+// per problem its line, key, what was wrong and the value used instead.
+// Empty when there are none.
+std::u16string SettingsProblemsText(const std::vector<SettingsProblem>& problems);
+inline constexpr std::u16string_view kSettingsProblemsCaption = u"設定ファイルの確認";
 
 // "host", "host:port", "http://host[:port]" or "https://host[:port]" (the
 // scheme defaults to https; one trailing "/" is allowed). Any path, query,

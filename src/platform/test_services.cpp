@@ -1,6 +1,7 @@
 #include "platform/test_services.h"
 
 #include "platform/date_time.h"
+#include "platform/text.h"
 
 namespace kv {
 
@@ -60,10 +61,23 @@ MsgAnswer ScriptedMessageBoxes::Show(MsgKind kind, std::u16string_view text,
   return box.answer;
 }
 
+bool RecordingLauncher::Fails(std::u16string_view program) const {
+  if (failAll_) return true;
+  const size_t slash = program.rfind(u'\\');
+  const std::u16string_view file =
+      slash == std::u16string_view::npos ? program : program.substr(slash + 1);
+  for (const std::u16string& failing : failing_) {
+    if (LowerSimple(failing) == LowerSimple(program) || LowerSimple(failing) == LowerSimple(file)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 int RecordingLauncher::Overlay(std::u16string_view program,
                                const std::vector<std::u16string>& args) {
   launches_.push_back({Kind::kOverlay, std::u16string(program), args});
-  if (failNextOverlay_) {
+  if (failNextOverlay_ || Fails(program)) {
     failNextOverlay_ = false;
     return -1;
   }
@@ -73,12 +87,12 @@ int RecordingLauncher::Overlay(std::u16string_view program,
 int RecordingLauncher::RunAndWait(std::u16string_view program,
                                   const std::vector<std::u16string>& args) {
   launches_.push_back({Kind::kWait, std::u16string(program), args});
-  return waitExitCode_;
+  return Fails(program) ? -1 : waitExitCode_;
 }
 
 int RecordingLauncher::OpenDocument(std::u16string_view path) {
   launches_.push_back({Kind::kDocument, std::u16string(path), {}});
-  return 0;
+  return Fails(path) ? -1 : 0;
 }
 
 // A refused address is not recorded: it is no launch, exactly as the real
@@ -86,7 +100,7 @@ int RecordingLauncher::OpenDocument(std::u16string_view path) {
 int RecordingLauncher::OpenUrl(std::u16string_view url) {
   if (!IsOpenableWebUrl(url)) return -1;
   launches_.push_back({Kind::kUrl, std::u16string(url), {}});
-  return 0;
+  return Fails(url) ? -1 : 0;
 }
 
 }  // namespace kv

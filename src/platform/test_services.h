@@ -80,11 +80,22 @@ class RecordingLauncher final : public Launcher {
 
   // The next overlay launch fails (returns -1) instead of ending the run.
   void FailNextOverlay() { failNextOverlay_ = true; }
+  // Every launch of PROGRAM fails from now on: the launch is recorded and
+  // returns -1 (an overlay launch does not end the run). PROGRAM is the
+  // text the program gave the launcher, or only its file name (the part
+  // after the last "\"), compared without regard to letter case.
+  void FailLaunchesOf(std::u16string program) { failing_.push_back(std::move(program)); }
+  // Every launch fails from now on.
+  void FailAllLaunches() { failAll_ = true; }
   void SetWaitExitCode(int code) { waitExitCode_ = code; }
   const std::vector<Launch>& launches() const { return launches_; }
 
  private:
+  bool Fails(std::u16string_view program) const;
+
   std::vector<Launch> launches_;
+  std::vector<std::u16string> failing_;
+  bool failAll_ = false;
   bool failNextOverlay_ = false;
   int waitExitCode_ = 0;
 };

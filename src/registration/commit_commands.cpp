@@ -9,9 +9,11 @@
 #include "formats/kidou_menu_list.h"
 #include "formats/operation_log.h"
 #include "platform/text.h"
+#include "program/overlay_launch.h"
 #include "program/program.h"
 #include "program/registration_state.h"
 #include "registration/hand_over.h"
+#include "registration/touroku_opening.h"
 #include "store/entry_form_reset.h"
 #include "store/save_transaction.h"
 
@@ -84,7 +86,7 @@ void Register(Program& p, std::u16string_view site, int mode, AfterSave after) {
 void RemoveRunningProgramsLine(Program& p) { UpdateRunningProgramsLine(p, kKidouMenuRemove); }
 
 void LaunchOrderBook(Program& p) {
-  OverlaySuiteProgram(p, kOrderBookFile, kOrderBookArgs);
+  OverlayLaunchOrReport(p, {{SuiteProgramPath(p, kOrderBookFile), kOrderBookArgs}});
   EndProgramWithoutClose(p);
 }
 
@@ -208,6 +210,8 @@ void BcancelClick(Program& program, RegistrationState& reg) { Cancel(program, re
 
 void N2Click(Program& program, RegistrationState&) { program.form().Close(); }
 
+void BBcloseClick(Program& program, RegistrationState& reg) { N2Click(program, reg); }
+
 void EjanClick(Program& program, RegistrationState&) {
   (program.form().Bjanenter)->SetEnabled(true);
 }
@@ -282,6 +286,7 @@ void WireCommitCommands(Program& program, RegistrationState& reg, CommitCommandS
   on(f.N10, N10Click);
   on(f.N5, N5Click);
   on(f.N2, N2Click);
+  on(f.BBclose, BBcloseClick);
   on(f.Btouroku, BtourokuClick);
   on(f.Bcancel, BcancelClick);
   on(f.Ejan, EjanClick);

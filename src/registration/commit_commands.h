@@ -45,8 +45,11 @@ void N5Click(Program& program, RegistrationState& reg);
 void BcancelClick(Program& program, RegistrationState& reg);
 
 // ---- Close ----
-// "このメニューを終了する": the close query offers to save a modified record.
+// "このメニューを終了する" and the button "メニューの終了" (BBclose): the
+// window closes through its close query, which offers to save a modified
+// record. Both are off in the work modes, whose own end commands close.
 void N2Click(Program& program, RegistrationState& reg);
+void BBcloseClick(Program& program, RegistrationState& reg);
 
 // ---- The lookup field ----
 void EjanClick(Program& program, RegistrationState& reg);
@@ -78,7 +81,7 @@ void SetCommitCommandsByMode(Program& program);
 // panels, the lookup field and its buttons and every commit command off.
 void SetWaitingForNumber(Program& program);
 
-// Points the events of N3, N4, N10, N5, N2, Btouroku, Bcancel, Ejan,
+// Points the events of N3, N4, N10, N5, N2, BBclose, Btouroku, Bcancel, Ejan,
 // Bjanenter and Bopaccan at the handlers above. PROGRAM and REG must
 // outlive the form's use of them. Without STEPS the lookup field runs the
 // program's lookup step (program.lookupSteps).

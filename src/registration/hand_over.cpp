@@ -1,9 +1,9 @@
 #include "registration/hand_over.h"
 
 #include "controls/controls.h"
-#include "formats/haita_lock.h"
 #include "formats/kidou_menu_list.h"
 #include "program/program.h"
+#include "registration/touroku_opening.h"
 
 namespace kv {
 namespace {
@@ -15,10 +15,8 @@ void RunStep(Program& p, const StartupSteps::Step& step) {
 }  // namespace
 
 bool ReleaseHeldRecordLock(Program& p) {
-  AppState& a = p.app;
-  if (p.store.lockLevel < 3 || a.recordLockHeld <= 0) return false;
-  a.recordLockHeld =
-      LockTourokuNumber(p.store, a.tourokuNumber, p.store.terminalNumber, kHaitaRelease);
+  if (p.store.lockLevel < 3 || p.app.recordLockHeld <= 0) return false;
+  ReleaseRecordLock(p);
   return true;
 }
 
@@ -43,8 +41,7 @@ void UpdateRunningProgramsLine(Program& p, int mode) {
 }
 
 void ResumeAfterFailedLaunch(Program& p, const HandOver& handOver) {
-  AppState& a = p.app;
-  if (handOver.recordLockReleased) a.recordLockHeld = TakeTourokuNumberLock(p.store, a.tourokuNumber);
+  if (handOver.recordLockReleased) TakeRecordLock(p, p.app.tourokuNumber);
   UpdateRunningProgramsLine(p, kKidouMenuEnter);
 }
 

@@ -70,7 +70,9 @@ void LaunchAfterHandOver(Program& p, const SiblingLaunch& launch, const HandOver
   if (launch.before) Log(p, *launch.before);
   UpdateRunningProgramsLine(p, kKidouMenuRemove);
   Log(p, launch.after);
-  OverlaySuiteProgram(p, launch.file, launch.args);
+  if (OverlaySuiteProgram(p, launch.file, launch.args) < 0) {
+    ReportLaunchFailure(p, {{SuiteProgramPath(p, launch.file), launch.args}}, false);
+  }
   ResumeAfterFailedLaunch(p, handOver);
 }
 
@@ -110,7 +112,9 @@ void N29Click(Program& p) {
   UpdateRunningProgramsLine(p, kKidouMenuRemove);
   Log(p, kUpdaterCall);
   Info(p, kUpdateRunningMessage);
-  OverlaySuiteProgram(p, kMenuUpdaterFile, kUpdaterArgs);
+  if (OverlaySuiteProgram(p, kMenuUpdaterFile, kUpdaterArgs) < 0) {
+    ReportLaunchFailure(p, {{SuiteProgramPath(p, kMenuUpdaterFile), kUpdaterArgs}}, false);
+  }
   // No updater: the window closes through its close query, which offers
   // to save the record; the lock and the running-programs line are back
   // first, so that a refused close leaves the program as it was.

@@ -53,16 +53,6 @@ void LogFailure(Program& p, std::u16string_view message, int n, int result) {
   WriteLogLine(p.services(), p.log, 9, u"121", u"004", message, p.log.logDetail);
 }
 
-// An opening that stops once the lock is taken gives the lock back: nobody
-// edits the number, and other terminals must not be warned about it.
-void ReleaseRecordLock(Program& p, int n) {
-  AppState& a = p.app;
-  if (p.store.lockLevel >= 3 && a.recordLockHeld > 0) {
-    LockTourokuNumber(p.store, n, p.store.terminalNumber, kHaitaRelease);
-  }
-  a.recordLockHeld = 0;
-}
-
 bool AnyRemarkMarker(const SyosiState& s) {
   return s.kinkanMarkPos > 0 || s.syosiNasiMarkPos > 0 || s.ndlResearchMarkPos > 0 ||
          s.opacResearchMarkPos > 0;
@@ -118,9 +108,7 @@ bool LoadRegisteredRecord(Program& p, int n) {
 void SetEditingControls(Program& p) {
   TMainForm& f = p.form();
   const AppState& a = p.app;
-  for (Control* c : std::initializer_list<Control*>{f.Bzup, f.Bzdown, f.Eznum, f.Bznumenter}) {
-    c->SetEnabled(false);
-  }
+  DisableAccessionControls(f);
   EnablePanels(f, true);
   if (f.Popac->Visible()) {
     f.Bopaccan->SetEnabled(true);
@@ -171,6 +159,10 @@ void OpenTourokuNumber(Program& p, RegistrationState& reg, int expected) {
     return;
   }
 
+  // The form is about to take another number: a lock still held for the
+  // previous one goes now (the accession field is off while a number is
+  // open, so only a path that skipped that gets here holding one).
+  if (a.recordLockHeld > 0) ReleaseRecordLock(p);
   ResetFetchedSyosi(f, p.lookup, p.syosi, p.storeState, p.bunrui);
   EnablePanels(f, true);
 
@@ -210,10 +202,8 @@ void OpenTourokuNumber(Program& p, RegistrationState& reg, int expected) {
   f.Eznum->SetText(a.tourokuNumberText);
   reg.lastTourokuNumber = n;
 
-  // TakeTourokuNumberLock asks the take-over question itself; 0 is the
-  // librarian's No.
-  a.recordLockHeld = TakeTourokuNumberLock(p.store, n);
-  if (a.recordLockHeld == 0) {
+  // The take-over question comes with the lock; 0 is the librarian's No.
+  if (TakeRecordLock(p, n) == 0) {
     a.tourokuNumber = 0;
     EmptyAndFocusEznum(f);
     return;
@@ -227,11 +217,11 @@ void OpenTourokuNumber(Program& p, RegistrationState& reg, int expected) {
     Info(p, kTourokuStatusErrorMessage);
     EnablePanels(f, false);
     LogFailure(p, u"書誌登録管理ファイル参照失敗！", n, r);
-    ReleaseRecordLock(p, n);
+    ReleaseRecordLock(p);
     return;
   }
   if (r == 1 && !LoadRegisteredRecord(p, n)) {
-    ReleaseRecordLock(p, n);
+    ReleaseRecordLock(p);
     return;
   }
   SetEditingControls(p);
@@ -251,6 +241,31 @@ void OpenFoundNumber(Program& p, RegistrationState& reg, int found) {
 }
 
 }  // namespace
+
+int TakeRecordLock(Program& program, int n) {
+  AppState& a = program.app;
+  if (a.recordLockHeld > 0) ReleaseRecordLock(program);
+  a.recordLockHeld = TakeTourokuNumberLock(program.store, n);
+  return a.recordLockHeld;
+}
+
+// An opening that stops once the lock is taken gives the lock back too:
+// nobody edits the number, and other terminals must not be warned about it.
+void ReleaseRecordLock(Program& program) {
+  AppState& a = program.app;
+  if (program.store.lockLevel >= 3 && a.recordLockHeld > 0) {
+    LockTourokuNumber(program.store, a.tourokuNumber, program.store.terminalNumber,
+                      kHaitaRelease);
+  }
+  a.recordLockHeld = 0;
+}
+
+void DisableAccessionControls(TMainForm& form) {
+  for (Control* c :
+       std::initializer_list<Control*>{form.Bzup, form.Bzdown, form.Eznum, form.Bznumenter}) {
+    c->SetEnabled(false);
+  }
+}
 
 void EnterTourokuNumber(Program& program, RegistrationState& reg) {
   OpenTourokuNumber(program, reg, 0);

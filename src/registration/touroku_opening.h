@@ -11,6 +11,7 @@
 namespace kv {
 
 class Program;
+class TMainForm;
 struct RegistrationState;
 
 // Messages of the opening (the barcode's own are in material_barcode.h).
@@ -24,6 +25,18 @@ inline constexpr std::u16string_view kOverwriteNoticeMessage =
     u"既登録の蔵書です。上書き修正が可能です。";
 // Put into Mbsyosi when the bibliographic slot cannot be read.
 inline constexpr std::u16string_view kSyosiErrorMemoText = u"基本書誌エラー！";
+
+// The per-record lock of the number about to be opened: a lock this
+// program still holds for another number is given back first, so that no
+// lock file is left behind for good; then N's lock is taken (with the
+// take-over question when another terminal holds it). Returns and keeps
+// the new `recordLockHeld`. Every opening of a number takes its lock here.
+int TakeRecordLock(Program& program, int n);
+// Gives back the per-record lock of the open number when this terminal
+// holds one (commit, cancel, close, a stopped opening).
+void ReleaseRecordLock(Program& program);
+// An open number: Eznum and its buttons are off until a commit or cancel.
+void DisableAccessionControls(TMainForm& form);
 
 // Opens the number in Eznum. Does nothing but focus Eznum when it is empty,
 // and nothing but clear the flag while a cancel is under way.

@@ -196,7 +196,7 @@ int AppendHatUkeireLine(Program& program) {
     boxes->Show(MsgKind::kError, FileOpenErrorText(path));
   }
   program.log.logDetail = line;
-  Log(program, 9, u"970", u"964", u"受入データ記録失敗", program.log.logDetail);
+  Log(program, 9, u"971", u"965", u"受入データ記録失敗", program.log.logDetail);
   return -1;
 }
 

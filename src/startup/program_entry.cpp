@@ -26,15 +26,20 @@ void ShowEscapedError(Program* program, const Services& services, std::u16string
 
 }  // namespace
 
+bool RefusedAsSecondCopy(const Services& services) {
+  if (services.instance == nullptr ||
+      services.instance->Acquire(kInstanceName) != InstanceGuard::Result::kAlreadyRunning) {
+    return false;
+  }
+  if (services.messages != nullptr) {
+    services.messages->Show(MsgKind::kError, kAlreadyRunningMessage, kAlreadyRunningCaption);
+  }
+  return true;
+}
+
 int RunProgramCore(const Services& services, const std::vector<std::u16string>& args,
                    const EntryHooks& hooks) {
-  if (services.instance != nullptr &&
-      services.instance->Acquire(kInstanceName) == InstanceGuard::Result::kAlreadyRunning) {
-    if (services.messages != nullptr) {
-      services.messages->Show(MsgKind::kError, kAlreadyRunningMessage, kAlreadyRunningCaption);
-    }
-    return kExitAlreadyRunning;
-  }
+  if (RefusedAsSecondCopy(services)) return kExitAlreadyRunning;
 
   std::unique_ptr<Program> program;
   try {

@@ -34,6 +34,12 @@ struct EntryHooks {
   std::function<void(Program& program)> messageLoop;
 };
 
+// The single-instance guard of the entry: true when the guard names another
+// running copy; the "already running" box has then been shown and the
+// program ends with kExitAlreadyRunning. False (go on) when this is the
+// first copy or the guard cannot be used.
+bool RefusedAsSecondCopy(const Services& services);
+
 // The entry. SERVICES must stay live for the call; ARGS are the arguments
 // after the program's path. Returns the exit code: kExitAlreadyRunning
 // after the "already running" box when the guard names another copy; else

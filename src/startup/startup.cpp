@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "platform/text.h"
+#include "program/overlay_launch.h"
 #include "program/program.h"
 #include "registers/registers_steps.h"
 #include "registration/commit_commands.h"
@@ -92,24 +93,12 @@ int UpdateKidouMenu(Program& p, int mode) {
 
 // ---- Launches ----
 
-// An overlay launch: returns only when the program could not be started.
-int Overlay(Program& p, std::u16string_view program, std::u16string_view argText) {
-  Launcher* launcher = p.services().launcher;
-  if (launcher == nullptr) return -1;
-  return launcher->Overlay(program, SplitLaunchArgs(argText));
-}
-
-// A program of the suite's program folder on the system drive.
-std::u16string BinProgram(const Program& p, std::u16string_view file) {
-  return p.drives.systemDrive + u"\\KV41\\Bin\\" + std::u16string(file);
-}
-
 // A bare-name launch from the working folder, falling back to the menu
-// updater when it fails.
+// updater when it fails; when neither starts, the librarian is told.
 void LaunchWithUpdaterFallback(Program& p, std::u16string_view file,
                                std::u16string_view argText) {
-  if (Overlay(p, file, argText) >= 0) return;
-  Overlay(p, BinProgram(p, kMenuUpdaterFile), u"6 1/19");
+  OverlayLaunchOrReport(p, {{std::u16string(file), argText},
+                            {SuiteProgramPath(p, kMenuUpdaterFile), u"6 1/19"}});
 }
 
 // ---- Start-up pieces ----
@@ -219,8 +208,7 @@ bool OpenCommandLineRecord(Program& p) {
   AppState& a = p.app;
   const int n = a.tourokuNumber;
 
-  a.recordLockHeld = TakeTourokuNumberLock(p.store, n);
-  if (a.recordLockHeld == 0) {
+  if (TakeRecordLock(p, n) == 0) {
     a.tourokuNumber = 0;
     return false;
   }
@@ -465,7 +453,7 @@ StartupOutcome FormCreate(Program& p, const std::vector<std::u16string>& args) {
     if (a.newerBuildResult == 1 && Confirm(p, kUpdateOfferMessage, kUpdateCaption)) {
       Log(p, 2, u"111", u"215", u"メニューアップデート実行", u"kv41bibentry.exe");
       Info(p, kUpdateRunningMessage);
-      Overlay(p, BinProgram(p, kMenuUpdaterFile), u"6 1/19/0/0/0");
+      OverlayLaunchOrReport(p, {{SuiteProgramPath(p, kMenuUpdaterFile), u"6 1/19/0/0/0"}});
       EndProgramWithoutClose(p);
       return StartupOutcome::kEnded;
     }
@@ -523,6 +511,17 @@ bool FormActivate(Program& p) {
   a.activationDone = 1;
   TMainForm& f = p.form();
 
+  // What was wrong in the program's own settings file, once, now that the
+  // window is up (the standard error has had it since the start); the
+  // program goes on with the values the box names.
+  if (const ProgramSettings* settings = p.services().settings;
+      settings != nullptr && !settings->problems.empty()) {
+    if (MessageBoxes* boxes = p.services().messages) {
+      boxes->Show(MsgKind::kWarning, SettingsProblemsText(settings->problems),
+                  kSettingsProblemsCaption);
+    }
+  }
+
   // 1. No main-class digit yet for either classification.
   TagOf(f.Ebunrui, 10);
   TagOf(f.Ebunrui2, 10);
@@ -574,6 +573,9 @@ bool FormActivate(Program& p) {
     }
     f.Psyosi->SetEnabled(true);
     f.PbaseData->SetEnabled(true);
+    // As after any opening: no second number (and lock) while this one is
+    // open.
+    DisableAccessionControls(f);
     a.openRecordPending = 0;
     Caption(f.Eznum, a.argTourokuText);
     f.EbookN->SetFocus();
@@ -645,10 +647,7 @@ bool FormCloseQuery(Program& p) {
   }
 
   // 3. The per-record lock.
-  if (p.store.lockLevel >= 3 && a.recordLockHeld > 0) {
-    a.recordLockHeld =
-        LockTourokuNumber(p.store, a.tourokuNumber, p.store.terminalNumber, kHaitaRelease);
-  }
+  ReleaseRecordLock(p);
 
   // 4. Queued index keys, also those queued before delayed writing was
   // switched off.
@@ -702,7 +701,9 @@ bool FormCloseQuery(Program& p) {
     if (ret.startupError != a.startupError) continue;
     LogDetail(p, 0, u"120", u"004", u"Kuravelメニューコール",
               std::u16string(ret.file) + u" " + std::u16string(ret.args));
-    if (ret.startupError != kStartupNoKasiData) Overlay(p, BinProgram(p, ret.file), ret.args);
+    if (ret.startupError != kStartupNoKasiData) {
+      OverlayLaunchOrReport(p, {{SuiteProgramPath(p, ret.file), ret.args}});
+    }
     break;
   }
 

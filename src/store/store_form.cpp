@@ -1,5 +1,6 @@
 #include "store/store_form.h"
 
+#include <memory>
 #include <string>
 
 #include "form/main_form.h"
@@ -98,6 +99,27 @@ void WireHaitaWaitSign(StoreContext& ctx, TMainForm& form) {
   ctx.fileError = [f](std::u16string_view text) {
     f->App().ShowMessageBox(MsgKind::kError, text);
   };
+  // A lock left by a terminal that stopped stays until someone removes it;
+  // every later save of this run would wait and be refused the same way,
+  // so the librarian hears of it once.
+  auto told = std::make_shared<bool>(false);
+  ctx.lockRefused = [f, told](std::u16string_view lockFile, std::u16string_view holder) {
+    if (*told) return;
+    *told = true;
+    f->App().ShowMessageBox(MsgKind::kWarning, LockRefusedMessage(lockFile, holder),
+                            kLockRefusedCaption);
+  };
+}
+
+std::u16string LockRefusedMessage(std::u16string_view lockFile, std::u16string_view holder) {
+  return u"他の端末が使用中のため、共有ファイルを更新できませんでした。\n\n"
+         u"ロックファイル：" + std::u16string(lockFile) + u"\n"
+         u"使用中の端末：" + (holder.empty() ? std::u16string(u"不明") :
+                               u"端末番号 " + std::u16string(holder)) + u"\n\n"
+         u"その端末が停止したままの場合は、その端末でこのメニューを起動して終了するか、"
+         u"管理者に連絡してロックファイルを確認して下さい。"
+         u"それまでは登録数などが更新されないことがあります。\n"
+         u"（このお知らせは、このメニューを終了するまで再び表示しません。）";
 }
 
 }  // namespace kv

@@ -78,8 +78,15 @@ int UpdateEbaseCountersOnForm(StoreContext& ctx, StoreState& state, TMainForm& f
 // Points the context's waiting sign at `Lhaitawait` (shown while a lock held
 // elsewhere is waited for, hidden when the wait ends) and its file errors at
 // the error display of the form's application, so that the model knows a
-// modal box is open. FORM must outlive every later use of CTX's lock
+// modal box is open; a named lock held by another terminal is told of once
+// (LockRefusedMessage). FORM must outlive every later use of CTX's lock
 // routines; the start-up wires them once the form exists.
 void WireHaitaWaitSign(StoreContext& ctx, TMainForm& form);
+
+// The warning shown, once per run, when a named lock (the counters', a
+// block file's, an index bucket's) is refused because another terminal
+// holds it; WireHaitaWaitSign wires it. HOLDER empty: unknown.
+inline constexpr std::u16string_view kLockRefusedCaption = u"排他制御の確認";
+std::u16string LockRefusedMessage(std::u16string_view lockFile, std::u16string_view holder);
 
 }  // namespace kv

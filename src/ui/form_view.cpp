@@ -63,7 +63,9 @@ FormView::~FormView() {
   // may reach the model or the bindings from their destruction.
   ++syncing_;
   disconnect(this);
-  QObject::disconnect(nullptr, nullptr, this, nullptr);
+  // Every connection into this window comes from one of its own widgets,
+  // menus or actions; Qt knows no "any sender", so each is cut by name.
+  for (QObject* part : findChildren<QObject*>()) QObject::disconnect(part, nullptr, this, nullptr);
   for (QObject* part : {static_cast<QObject*>(client_), static_cast<QObject*>(menuBar())}) {
     part->removeEventFilter(this);
   }

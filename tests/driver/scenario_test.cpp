@@ -216,3 +216,51 @@ TEST(ScenarioLanguage, AnOverlayLaunchEndsTheRunAndLaterActionsFail) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+// The verbs of launches that fail, folders, registered records and a second
+// instance report what they found when an expectation does not hold.
+TEST(ScenarioLanguage, NewVerbsReportWhatTheyFound) {
+  const char* text =
+      "put record D: 3 \",$v000003,$T1夏の庭,$$\" \",$v000003,$G原簿7,$$\"\n"
+      "expect folder exists \"D:\\KURAVELDAT\\ZBDATA41\"\n"
+      "expect folder missing \"D:\\KURAVELDAT\\ZBDATA41\"\n"   // 3
+      "expect folder exists \"D:\\elsewhere\"\n"                  // 4
+      "expect exit code 0\n"                                    // 5: not started
+      "second instance\n"
+      "start 19\n"
+      "expect ended second-instance\n"
+      "expect exit code -1\n"
+      "expect ended closed\n"                                   // 10
+      "expect exit code 0\n"                                    // 11
+      "expect box error \"既に起動しています！\\nタスクバーを確認して下さい。\" \"確認\"\n";
+  ScenarioResult r = RunScenarioText(text, "verbs.scn", Options());
+  ASSERT_EQ(r.failures.size(), 5u) << r.Report();
+  const std::string report = r.Report();
+  EXPECT_THAT(report, HasSubstr("verbs.scn:3: the folder D:\\KURAVELDAT\\ZBDATA41 exists"));
+  EXPECT_THAT(report, HasSubstr("verbs.scn:4: no folder D:\\elsewhere"));
+  EXPECT_THAT(report, HasSubstr("verbs.scn:5: the exit code: expected 0, found none (not started)"));
+  EXPECT_THAT(report, HasSubstr("verbs.scn:10: the run: expected ended: the window closed, "
+                                "found ended: a second instance"));
+  EXPECT_THAT(report, HasSubstr("verbs.scn:11: the exit code: expected 0, found -1"));
+}
+
+// A failing launch is recorded and returns; the run goes on.
+TEST(ScenarioLanguage, AFailingLaunchDoesNotEndTheRun) {
+  const char* text =
+      "fixture trees/missing_school\n"
+      "working-folder D:\\\n"
+      "launch fails KV41SCHOOL.EXE\n"
+      "start 19\n"
+      "expect ended closed\n"
+      "expect launch overlay \"D:\\KV41\\Bin\\kv41school.exe\" 14 4\n"
+      "expect no-more-launches\n"
+      "allow unexpected boxes\n";
+  ScenarioResult r = RunScenarioText(text, "launch.scn", Options());
+  EXPECT_TRUE(r.ok()) << r.Report();
+}
+
+}  // namespace
+}  // namespace kv

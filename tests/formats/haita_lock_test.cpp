@@ -212,6 +212,33 @@ TEST_F(HaitaLockTest, UnwritableLockFolderIsReportedOnceAndRefused) {
   EXPECT_EQ(boxes.shown()[0].kind, kv::MsgKind::kError);
 }
 
+// A named lock refused after its last look names the lock file and its
+// holder; a lock taken, a file error and a per-record lock (which asks
+// its own question) name nothing.
+TEST_F(HaitaLockTest, ARefusedNamedLockNamesItsFileAndHolder) {
+  std::vector<std::pair<std::u16string, std::u16string>> refused;
+  ctx->lockRefused = [&](std::u16string_view file, std::u16string_view holder) {
+    refused.emplace_back(file, holder);
+  };
+  PlaceLock(u"ebase", "3\r\n");
+  EXPECT_EQ(kv::LockHaita(*ctx, u"ebase", 7, kv::kHaitaTake), -1);
+  PlaceLock(u"bsyosi410", "text\r\n");
+  EXPECT_EQ(kv::LockHaita(*ctx, u"bsyosi410", 7, kv::kHaitaTake), -1);
+  EXPECT_EQ(kv::LockHaita(*ctx, u"index12", 7, kv::kHaitaTake), 1);
+  PlaceLock(u"ZN5", "3\r\n");
+  EXPECT_EQ(kv::LockTourokuNumber(*ctx, 5, 7, kv::kHaitaTake), -1);
+  std::filesystem::remove_all(tree.Host(u"C:\\KURAVELGYO\\HAITA41"));
+  ctx->fileError = [](std::u16string_view) {};
+  EXPECT_EQ(kv::LockHaita(*ctx, u"kidoumenu", 7, kv::kHaitaTake), -1);
+
+  ASSERT_EQ(refused.size(), 2u);
+  EXPECT_EQ(refused[0].first, u"C:\\KURAVELGYO\\HAITA41\\ebase_H.txt");
+  EXPECT_EQ(refused[0].second, u"3");
+  // A first line that is no number reads as terminal 0, as the look reads it.
+  EXPECT_EQ(refused[1].first, u"C:\\KURAVELGYO\\HAITA41\\bsyosi410_H.txt");
+  EXPECT_EQ(refused[1].second, u"0");
+}
+
 TEST_F(HaitaLockTest, GuardReleasesOnEveryPathButARefusal) {
   {
     kv::HaitaLock lock(*ctx, u"index12");

@@ -222,6 +222,30 @@ TEST(RecordingLauncherTest, OverlayEndsTheRunUnlessToldToFail) {
   EXPECT_EQ(launcher.launches()[3].args, (std::vector<std::u16string>{u"31", u"zt"}));
 }
 
+// A program named to fail fails at every launch, by its whole text or its
+// file name in any letter case; the launch is still recorded.
+TEST(RecordingLauncherTest, NamedProgramsOrAllLaunchesFail) {
+  RecordingLauncher launcher;
+  Launcher& l = launcher;
+  launcher.FailLaunchesOf(u"KV41School.exe");
+  launcher.FailLaunchesOf(u"kv41order.exe");
+  EXPECT_EQ(l.Overlay(u"D:\\KV41\\Bin\\kv41school.exe", {u"14", u"4"}), -1);
+  EXPECT_EQ(l.Overlay(u"kv41order.exe", {u"37", u"zt"}), -1);
+  EXPECT_EQ(l.Overlay(u"kv41order.exe", {u"37", u"zt"}), -1);
+  EXPECT_EQ(l.RunAndWait(u"kv41school.exe", {}), -1);
+  // A name that only ends like a failing one starts.
+  EXPECT_THROW(l.Overlay(u"D:\\KV41\\Bin\\xkv41order.exe", {}), OverlayLaunched);
+  EXPECT_EQ(l.RunAndWait(u"kv41branchenv.exe", {}), 0);
+  EXPECT_EQ(launcher.launches().size(), 6u);
+
+  launcher.FailAllLaunches();
+  EXPECT_EQ(l.Overlay(u"D:\\KV41\\Bin\\kv41autoupdate.exe", {u"6", u"1/19"}), -1);
+  EXPECT_EQ(l.RunAndWait(u"kv41branchenv.exe", {}), -1);
+  EXPECT_EQ(l.OpenDocument(u"X:\\KV41\\manual.pdf"), -1);
+  EXPECT_EQ(l.OpenUrl(u"https://example.org/"), -1);
+  EXPECT_EQ(launcher.launches().size(), 10u);
+}
+
 TEST(RecordingLauncherTest, WaitDocumentsAndPages) {
   RecordingLauncher launcher;
   launcher.SetWaitExitCode(3);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/settings.h"
+#include "platform/text.h"
 
 namespace kv {
 namespace {
@@ -155,6 +156,82 @@ TEST_F(SettingsTest, BadValuesKeepTheirDefaultsAndAreNamed) {
                 file + " line 6: unknown key \"ftp_secruity\"\n" +
                 file + " line 7: bad value for manual_host: \"ftp://manual.example.jp\" "
                    "(host[:port] or http(s)://host[:port]); the default stays");
+}
+
+// The same faults as the librarian reads them: one list, in file order,
+// each with its line, key, what was wrong and the value used instead, and
+// one Japanese text for the start-up's warning box.
+TEST_F(SettingsTest, ProblemsAreKeptForTheLibrarian) {
+  ProgramSettings s;
+  std::string error;
+  const std::string file = kFixtures + "bad.conf";
+  EXPECT_FALSE(LoadProgramSettings(file, s, error));
+  using Kind = SettingsProblem::Kind;
+  ASSERT_EQ(s.problems.size(), 4u);
+  const struct {
+    Kind kind;
+    size_t line;
+    std::string key, text, valueUsed;
+  } want[] = {
+      {Kind::kBadValue, 3, "http_connect_timeout", "ten", "10"},
+      {Kind::kBadValue, 4, "ndl_search_host", "https://ndlsearch.ndl.go.jp/api/opensearch",
+       "https://ndlsearch.ndl.go.jp"},
+      {Kind::kUnknownKey, 6, "ftp_secruity", "", ""},
+      {Kind::kBadValue, 7, "manual_host", "ftp://manual.example.jp", "（なし）"},
+  };
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(s.problems[i].kind, want[i].kind);
+    EXPECT_EQ(s.problems[i].file, file);
+    EXPECT_EQ(s.problems[i].line, want[i].line);
+    EXPECT_EQ(s.problems[i].key, want[i].key);
+    EXPECT_EQ(s.problems[i].text, want[i].text);
+    EXPECT_EQ(s.problems[i].valueUsed, want[i].valueUsed);
+  }
+  const std::u16string f = FromUtf8(file);
+  EXPECT_EQ(SettingsProblemsText(s.problems),
+            u"このプログラムの設定ファイルに誤りがあります。誤りのある項目は下の値で動作を続けます。"
+            u"\n\nファイル：" + f +
+            u"\n3行目 http_connect_timeout：値「ten」は使えません（1～300 の秒数）。"
+            u"初期値「10」を使います。"
+            u"\n4行目 ndl_search_host：値「https://ndlsearch.ndl.go.jp/api/opensearch」は使えません"
+            u"（ホスト名[:ポート番号] または http(s)://ホスト名[:ポート番号]）。"
+            u"初期値「https://ndlsearch.ndl.go.jp」を使います。"
+            u"\n6行目 ftp_secruity：この名前の項目はありません。この行は使いません。"
+            u"\n7行目 manual_host：値「ftp://manual.example.jp」は使えません"
+            u"（ホスト名[:ポート番号] または http(s)://ホスト名[:ポート番号]）。"
+            u"初期値「（なし）」を使います。");
+
+  // A line that is no setting, a file that cannot be read, and no problem.
+  ProgramSettings t;
+  EXPECT_FALSE(ParseProgramSettings("timeout 10\n", "x.conf", t, error));
+  EXPECT_EQ(SettingsProblemsText(t.problems),
+            u"このプログラムの設定ファイルに誤りがあります。誤りのある項目は下の値で動作を続けます。"
+            u"\n\nファイル：x.conf\n1行目：「キー = 値」の形の行ではありません（「timeout 10」）。"
+            u"この行は使いません。");
+  EXPECT_FALSE(LoadProgramSettings(kFixtures, t, error));  // a folder
+  ASSERT_EQ(t.problems.size(), 1u);
+  EXPECT_EQ(t.problems[0].kind, Kind::kUnreadable);
+  EXPECT_NE(SettingsProblemsText(t.problems).find(u"すべての項目を初期値で動作します。"),
+            std::u16string::npos);
+  EXPECT_TRUE(LoadProgramSettings(kFixtures + "full.conf", t, error)) << error;
+  EXPECT_TRUE(t.problems.empty());
+  EXPECT_EQ(SettingsProblemsText(t.problems), u"");
+}
+
+// A file of nothing but faults gives a box of bounded size.
+TEST_F(SettingsTest, ManyProblemsAreCountedNotAllListed) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "junk line " + std::to_string(i) + "\n";
+  text += "http_connect_timeout = " + std::string(500, '9') + "\n";
+  ProgramSettings s;
+  std::string error;
+  EXPECT_FALSE(ParseProgramSettings(text, "junk.conf", s, error));
+  EXPECT_EQ(s.problems.size(), 41u);
+  const std::u16string box = SettingsProblemsText(s.problems);
+  EXPECT_NE(box.find(u"\nほか 26 件"), std::u16string::npos);
+  EXPECT_EQ(box.find(u"junk line 15"), std::u16string::npos);
+  EXPECT_LT(box.size(), 2000u);
 }
 
 TEST_F(SettingsTest, LineByLineRules) {

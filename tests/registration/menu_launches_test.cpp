@@ -154,8 +154,10 @@ TEST_F(MenuLaunchTest, AFailedLaunchAsksBeforeTakingTheLockOver) {
     d().Boxes().Answer(takeOver ? MsgAnswer::kYes : MsgAnswer::kNo);
     ASSERT_TRUE(d().Click("N26"));
     EXPECT_TRUE(d().Running());
-    ASSERT_EQ(Messages().size(), 2u);
-    EXPECT_EQ(Messages()[1], u"作業を継続しますか?");
+    // The failed launch is told first, then the take-over is asked.
+    ASSERT_EQ(Messages().size(), 3u);
+    EXPECT_EQ(Messages()[0].rfind(u"次のプログラムを起動できませんでした！", 0), 0u);
+    EXPECT_EQ(Messages()[2], u"作業を継続しますか?");
     EXPECT_EQ(d().FileLines(LockFile(5)),
               (std::vector<std::u16string>{takeOver ? u"7" : u"3"}));
     EXPECT_EQ(app().recordLockHeld > 0, takeOver);
@@ -260,12 +262,16 @@ TEST_F(MenuLaunchTest, UpdateCommandWithoutUpdaterCloses) {
   d().Boxes().Answer(MsgAnswer::kYes);
   ASSERT_TRUE(d().Click("N29"));
   EXPECT_EQ(d().State(), RunState::kClosed);
-  EXPECT_EQ(Messages(), (std::vector<std::u16string>{std::u16string(kUpdateRunningMessage),
-                                                     u"現在のデータを登録しますか?"}));
+  ASSERT_EQ(Messages().size(), 3u);
+  EXPECT_EQ(Messages()[0], kUpdateRunningMessage);
+  // The updater that could not be started is named with its folder.
+  EXPECT_NE(Messages()[1].find(u"kv41autoupdate.exe（フォルダ：D:\\KV41\\Bin）"),
+            std::u16string::npos);
+  EXPECT_EQ(Messages()[2], u"現在のデータを登録しますか?");
   EXPECT_TRUE(lockedAtSave);
   EXPECT_FALSE(d().FileBytes(LockFile(5)).has_value());
   EXPECT_EQ(ListBytes(), OtherLine());
-  EXPECT_EQ(LogSites(), (Sites{u"106", u"143", u"117"}));
+  EXPECT_EQ(LogSites(), (Sites{u"106", u"143", u"970", u"117"}));
 }
 
 TEST_F(MenuLaunchTest, ManualGuideAndVersion) {

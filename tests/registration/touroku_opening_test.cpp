@@ -509,6 +509,47 @@ TEST_F(TourokuOpeningTest, LockHeldElsewhereAndYesTakesItOver) {
   ExpectOpenForEditing();
 }
 
+// No opening leaves the lock of a number opened before it behind: a path
+// that reaches the opening while this terminal still holds a lock (the
+// accession field is off while a number is open, so only a path that skips
+// it can) gives that lock back first, whether the new number opens, its
+// barcode is bad, or the take-over is declined.
+TEST_F(TourokuOpeningTest, AnOpeningGivesBackTheLockStillHeldForAnotherNumber) {
+  struct Case {
+    const char* name;
+    std::u16string second;  // what reaches the accession field next
+    bool otherTerminalHoldsIt;
+    int openAfter;          // tourokuNumber afterwards
+  } cases[] = {
+      {"another number opens", u"6", false, 6},
+      {"a bad barcode", u"abc", false, 0},
+      {"a take-over declined", u"6", true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes.Clear();
+    if (c.otherTerminalHoldsIt) PlaceLock(u"ZN6", "3\r\n");
+    Scan(u"5");
+    ASSERT_EQ(LockFileContent(5), "7\r\n");
+    // As if the accession field were still open for input.
+    f().Eznum->SetEnabled(true);
+    if (c.otherTerminalHoldsIt) {
+      boxes.Answer(MsgAnswer::kOk);
+      boxes.Answer(MsgAnswer::kNo);
+    }
+    Scan(c.second);
+    EXPECT_FALSE(LockFileExists(5));
+    EXPECT_EQ(app().tourokuNumber, c.openAfter);
+    EXPECT_EQ(LockFileExists(6), c.openAfter == 6 || c.otherTerminalHoldsIt);
+    if (c.openAfter == 6) EXPECT_EQ(app().recordLockHeld, 1);
+    // The close (or the next commit) releases the one lock now held.
+    ReleaseRecordLock(*program);
+    EXPECT_EQ(LockFileExists(6), c.otherTerminalHoldsIt);
+    tree.Files().Delete(HaitaLockPath(program->store, TourokuNumberLockName(6)));
+    f().Eznum->SetEnabled(true);
+  }
+}
+
 TEST_F(TourokuOpeningTest, BelowLockLevel3NoLockIsTaken) {
   program->store.lockLevel = 2;
   Scan(u"5");

@@ -259,19 +259,19 @@ TEST_F(CloseTest, FailedReturnLaunchesFallThrough) {
   } cases[] = {
       {{u"19", u"ti"},
        [](CloseTest& t) { t.Write(std::u16string(kKasiHandoverFile), {u"1"}); },
-       {u"106", u"117", u"119", u"120"},
+       {u"106", u"117", u"119", u"970", u"970", u"120"},
        {Launch{u"kv41overdue.exe", {u"31", u"zt"}},
         Launch{u"D:\\KV41\\Bin\\kv41autoupdate.exe", {u"6", u"1/19"}}},
        u"kv41overdue.exe 31 zt"},
       {{u"19", u"ha"},
        [](CloseTest& t) { t.Write(std::u16string(kHatHandoverFile), {u"1"}); },
-       {u"106", u"117", u"118"},
+       {u"106", u"117", u"118", u"970", u"970"},
        {Launch{u"kv41order.exe", {u"37", u"zt"}},
         Launch{u"D:\\KV41\\Bin\\kv41autoupdate.exe", {u"6", u"1/19"}}},
        u""},
       {{u"19"},
        [](CloseTest& t) { t.Remove(u"E:\\KURAVELGYO\\KVI\\ksysenv41.txt"); },
-       {u"110", u"117", u"120"},
+       {u"110", u"117", u"120", u"970"},
        {Launch{u"D:\\KV41\\Bin\\kv41system.exe", {u"15", u"zt"}}},
        u"kv41system.exe 15 zt"},
   };
@@ -297,6 +297,19 @@ TEST_F(CloseTest, FailedReturnLaunchesFallThrough) {
     if (!c.detail120.empty()) {
       EXPECT_EQ(LogDetail(u"120"), c.detail120);
     }
+    // One error box names every program that could not be started, with
+    // the folder it was looked for in (a bare name: the working folder).
+    std::u16string named;
+    for (const Launch& l : c.launches) {
+      const size_t slash = l.program.rfind(u'\\');
+      named += u"\n" + (slash == std::u16string::npos ? l.program : l.program.substr(slash + 1)) +
+               u"（フォルダ：D:\\KV41\\Bin）";
+    }
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ(Messages().back(), u"次のプログラムを起動できませんでした！\n" + named +
+                                     u"\n\nプログラムが所定のフォルダにあるかを確認して下さい。"
+                                     u"このメニューを終了します。");
+    EXPECT_EQ(d().BoxesShown().back().kind, MsgKind::kError);
   }
 }
 
@@ -320,7 +333,7 @@ TEST_F(CloseTest, UnusableOrderListEndsWithoutTheCloseSteps) {
   };
   EXPECT_EQ(RunProgramCore(services, {u"19", u"ha"}, hooks), kExitOk);
   EXPECT_TRUE(closedByActivation);
-  EXPECT_EQ(LogSites(), (Sites{u"106", u"114", u"115"}));
+  EXPECT_EQ(LogSites(), (Sites{u"106", u"114", u"115", u"970", u"970"}));
   EXPECT_EQ(launcher.launches,
             (std::vector<Launch>{Launch{u"kv41order.exe", {u"37", u"zt"}},
                                  Launch{u"D:\\KV41\\Bin\\kv41autoupdate.exe", {u"6", u"1/19"}}}));

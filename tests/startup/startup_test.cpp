@@ -379,10 +379,21 @@ TEST_F(StartupTest, UpdateOffer) {
     EXPECT_EQ(d().State(), c.failLaunch ? RunState::kClosed : RunState::kOverlay);
     EXPECT_EQ(Overlays(), (std::vector<Launch>{Launch{u"D:\\KV41\\Bin\\kv41autoupdate.exe",
                                                       {u"6", u"1/19/0/0/0"}}}));
-    EXPECT_EQ(Messages(), (std::vector<std::u16string>{std::u16string(kUpdateOfferMessage),
-                                                       std::u16string(kUpdateRunningMessage)}));
+    std::vector<std::u16string> messages{std::u16string(kUpdateOfferMessage),
+                                         std::u16string(kUpdateRunningMessage)};
+    // An updater that cannot be started is named before the program ends.
+    if (c.failLaunch) {
+      messages.push_back(
+          u"次のプログラムを起動できませんでした！\n\n"
+          u"kv41autoupdate.exe（フォルダ：D:\\KV41\\Bin）\n\n"
+          u"プログラムが所定のフォルダにあるかを確認して下さい。このメニューを終了します。");
+    }
+    EXPECT_EQ(Messages(), messages);
     EXPECT_EQ(d().BoxesShown()[0].caption, kUpdateCaption);
-    EXPECT_EQ(LogSites(), Sites{u"111"});
+    EXPECT_EQ(LogSites(), c.failLaunch ? (Sites{u"111", u"970"}) : Sites{u"111"});
+    if (c.failLaunch) {
+      EXPECT_EQ(LogDetail(u"970"), u"D:\\KV41\\Bin\\kv41autoupdate.exe 6 1/19/0/0/0");
+    }
     EXPECT_EQ(LogDetail(u"111"), u"kv41bibentry.exe");
     // Nothing of the start-up after the offer, nothing of the close.
     EXPECT_FALSE(Called("applyWebsyozouMode"));
@@ -898,6 +909,50 @@ TEST(EntryTest, ExitCodes) {
     };
     EXPECT_EQ(RunProgramCore(services, c.args, hooks), c.exitCode);
     EXPECT_EQ(loopRan, c.loopRan);
+  }
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// Faults of the program's own settings file are shown once, when the
+// window is up, in one warning box; the program goes on (also a start-up
+// that stops early shows them before its close).
+TEST_F(StartupTest, SettingsFileProblemsAreShownOnceWhenTheWindowIsUp) {
+  for (bool stops : {false, true}) {
+    SCOPED_TRACE(stops ? "early stop" : "clean start");
+    Reset();
+    WriteCleanTree();
+    if (stops) Remove(u"E:\\KURAVELGYO\\KVI\\school41.txt");
+    std::string error;
+    ASSERT_FALSE(ParseProgramSettings("http_connect_timeout = ten\nftp_secruity = off\n",
+                                      "/home/librarian/.config/kv41bibentry/settings.conf",
+                                      d().Settings(), error));
+    configure = [this](Program&) { EXPECT_TRUE(d().BoxesShown().empty()); };
+    ASSERT_TRUE(d().Start({u"19"}));
+    ASSERT_FALSE(d().BoxesShown().empty());
+    const auto& box = d().BoxesShown().front();
+    EXPECT_EQ(box.kind, MsgKind::kWarning);
+    EXPECT_EQ(box.caption, u"設定ファイルの確認");
+    EXPECT_EQ(box.text,
+              u"このプログラムの設定ファイルに誤りがあります。誤りのある項目は下の値で動作を続けます。"
+              u"\n\nファイル：/home/librarian/.config/kv41bibentry/settings.conf"
+              u"\n1行目 http_connect_timeout：値「ten」は使えません（1～300 の秒数）。"
+              u"初期値「10」を使います。"
+              u"\n2行目 ftp_secruity：この名前の項目はありません。この行は使いません。");
+    EXPECT_EQ(d().BoxesShown().size(), 1u);
+    if (stops) {
+      EXPECT_EQ(d().State(), RunState::kOverlay);
+      continue;
+    }
+    EXPECT_TRUE(d().Running());
+    // Later activations show nothing more.
+    ASSERT_TRUE(d().DeactivateWindow());
+    ASSERT_TRUE(d().ActivateWindow());
+    EXPECT_EQ(d().BoxesShown().size(), 1u);
   }
 }
 

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "form/main_form.h"
 #include "ui/form_view.h"
@@ -305,6 +306,44 @@ TEST_F(FormWindowTest, RendersAnOpenRecord) {
   ExpectDrawn(shot.toImage());
   ASSERT_TRUE(shot.save(QString::fromStdString((TempFolder() / "window-open.png").string())));
   shot.save(QStringLiteral("/tmp/kv41-window-open.png"));
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+std::vector<std::string>& QtWarnings() {
+  static std::vector<std::string> warnings;
+  return warnings;
+}
+
+void KeepQtWarning(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type != QtDebugMsg && type != QtInfoMsg) QtWarnings().push_back(text.toStdString());
+}
+
+// The window is built, shown and closed, and goes away without a word from
+// Qt's object layer: every connection into it is cut by a real sender.
+TEST(FormWindowLifeTest, ClosingAndDestroyingTheWindowWarnsOfNothing) {
+  kvtest::QtApp();
+  QtWarnings().clear();
+  QtMessageHandler previous = qInstallMessageHandler(KeepQtWarning);
+  {
+    Application app;
+    TMainForm form(&app);
+    auto view = std::make_unique<FormView>(form);
+    view->show();
+    ProcessEvents();
+    view->close();
+    ProcessEvents();
+    view.reset();
+    ProcessEvents();
+  }
+  qInstallMessageHandler(previous);
+  for (const std::string& w : QtWarnings()) {
+    EXPECT_EQ(w.find("QObject::"), std::string::npos) << w;
+  }
 }
 
 }  // namespace

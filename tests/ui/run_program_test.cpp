@@ -4,6 +4,9 @@
 // window at its first activation and returns to the program named for it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <QWidget>
 #include <filesystem>
 #include <fstream>
@@ -61,10 +64,25 @@ KV_CHILD("window-start-and-close", args) {
 KV_CHILD("window-early-stop", args) {
   PrepareTree(args.at(0));
   // No order hand-over file: the start-up goes on, the first activation
-  // closes the window, and the close tries the order book.
-  bool shown = false;
-  int rc = Run({"19", "ha"}, [&shown](FormView&) { shown = true; });
-  return rc == 0 ? 0 : 1;
+  // closes the window, and the close tries the order book. Neither it nor
+  // the menu updater is installed here, so an error box names them; the
+  // librarian's OK is a close of the box.
+  static QString boxText;
+  int rc = Run({"19", "ha"}, [](FormView&) {
+    auto* closer = new QTimer(qApp);
+    QObject::connect(closer, &QTimer::timeout, [] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        boxText = box->text();
+        box->close();
+      }
+    });
+    closer->start(20);
+  });
+  if (rc != 0) return 1;
+  return boxText.contains(QStringLiteral("kv41order.exe")) &&
+                 boxText.contains(QStringLiteral("kv41autoupdate.exe"))
+             ? 0
+             : 2;
 }
 
 std::string ReadLogs(const std::string& root) {
@@ -95,6 +113,8 @@ TEST(RunProgramTest, AStartUpThatStopsClosesTheWindowAndReturnsToTheOrderBook) {
   const std::string logs = ReadLogs(dir.path());
   EXPECT_NE(logs.find(",19,101,655,"), std::string::npos) << logs;
   EXPECT_NE(logs.find(",19,118,004,"), std::string::npos) << logs;
+  // Neither program could be started from the test's tree: both are logged.
+  EXPECT_NE(logs.find(",19,970,964,"), std::string::npos) << logs;
 }
 
 }  // namespace
