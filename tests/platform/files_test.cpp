@@ -390,10 +390,13 @@ TEST_F(PosixFilesTest, LocalFilesAreNeverCreatedThroughALink) {
   EXPECT_EQ(Slurp(C("KV41TMP/websyozoutmp.$$$")), "mine");
   EXPECT_EQ(Slurp(outside), "keep");
 
-  // On a shared drive a link is followed (a share may well be built of them).
-  fs::create_symlink(outside, D("KURAVELDAT/linked.txt"));
+  // On a shared drive a link that stays beneath the drive is followed (a
+  // share may well be built of them); one that leaves it is refused there
+  // too (LinksOutOfTheDriveAreRefused).
+  Put(D("KURAVELDAT/real.txt"), "in");
+  fs::create_symlink("real.txt", D("KURAVELDAT/linked.txt"));
   EXPECT_EQ(files_.Append(u"D:\\KURAVELDAT\\linked.txt", "+"), FileStatus::kOk);
-  EXPECT_EQ(Slurp(outside), "keep+");
+  EXPECT_EQ(Slurp(D("KURAVELDAT/real.txt")), "in+");
 }
 
 TEST_F(PosixFilesTest, QueriesDeleteAndList) {
