@@ -181,8 +181,10 @@ int PosixFiles::OpenFolder(Target& target) {
     const std::string rel = target.FolderRel();
     int fd = OpenBeneath(target.root, rel, O_RDONLY | O_DIRECTORY);
     if (fd < 0 && errno == EACCES) fd = OpenBeneath(target.root, rel, O_PATH | O_DIRECTORY);
-    if (fd >= 0 || errno != ENOENT || pass == 1 || !Rematch(target)) return fd;
+    if (fd >= 0 || errno != ENOENT || pass == 1) return fd;
+    if (!Rematch(target)) break;
   }
+  errno = ENOENT;
   return -1;
 }
 
@@ -318,6 +320,8 @@ FileStatus PosixFiles::ReadWhole(std::u16string_view path, std::string& bytes) {
         bytes.reserve(static_cast<size_t>(st.st_size));
     }
     bytes.append(buf, static_cast<size_t>(n));
+    // A file gives less than asked only at its end: no read to see it.
+    if (static_cast<size_t>(n) < sizeof buf) break;
   }
   ::close(fd);
   return FileStatus::kOk;
@@ -490,8 +494,9 @@ FileStatus PosixFiles::Create(std::u16string_view path, std::string_view bytes, 
   // A name the folder holds in any spelling is there. The kept listing
   // answers without a look at the disk; the link below decides among names
   // of the same spelling, whatever the listing says.
+  FolderNames::Stamp seen;
   for (int look = 0; look < 2; ++look) {
-    std::optional<std::string> found = names.Find(key, folder, name);
+    std::optional<std::string> found = names.Find(key, folder, name, &seen);
     if (!found) break;
     struct stat st;
     if (::fstatat(folder, found->c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -500,12 +505,25 @@ FileStatus PosixFiles::Create(std::u16string_view path, std::string_view bytes, 
     names.Forget(key);  // gone meanwhile: the listing was out of date
   }
 
-  FolderNames::Change change = names.Begin(key, folder);
+  FolderNames::Change change = names.Begin(key, seen);
   const auto done = [&](FileStatus status) {
     names.End(change, folder, true, status == FileStatus::kOk ? &name : nullptr, nullptr);
     if (status == FileStatus::kOk && flush == Flush::kYes) SyncFolder(folder);
     return status;
   };
+
+  // A lock file is written into a file of no name and linked into place:
+  // a crash before the link leaves nothing behind, and the folder changes
+  // once. Where the file system has no such files, as a temporary below.
+  if (flush == Flush::kNo) {
+    int err = LinkUnnamed(folder, *target, bytes);
+    if (err == 0) return done(FileStatus::kOk);
+    if (err == EEXIST) return done(FileStatus::kExists);
+    if (err != EOPNOTSUPP && err != EISDIR && err != EINVAL && err != ENOENT && err != EPERM &&
+        err != EACCES && err != ENOSYS && err != EXDEV)
+      return done(StatusOf(err));
+  }
+
   bool direct = false;
   TempFile temp = WriteTemp(folder, name, bytes, -1, flush == Flush::kYes);
   if (temp.err != 0) {
@@ -561,6 +579,23 @@ FileStatus PosixFiles::Create(std::u16string_view path, std::string_view bytes, 
     return done(FileStatus::kError);
   }
   return done(FileStatus::kOk);
+}
+
+// Writes BYTES into an unnamed file of FOLDER (O_TMPFILE) and links it
+// under the target's name through /proc, which never replaces. 0, EEXIST,
+// or the errno that refused it.
+int PosixFiles::LinkUnnamed(int folder, const Target& target, std::string_view bytes) {
+  int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  int err = WriteAll(fd, bytes);
+  if (err == 0) err = Fault(FileStep::kCreateLink, target);
+  if (err == 0) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), folder, target.Name().c_str(), AT_SYMLINK_FOLLOW) != 0)
+      err = errno;
+  }
+  int closeErr = CloseFd(fd);
+  return err != 0 ? err : closeErr;
 }
 
 FileStatus PosixFiles::Delete(std::u16string_view path) {

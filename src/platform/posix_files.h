@@ -78,6 +78,7 @@ class PosixFiles final : public Files {
   std::string NameIn(Target& target, int folder);
   void SweepOnFirstWrite(Target& target, int folder);
   int OpenCreating(Target& target, int flags);
+  int LinkUnnamed(int folder, const Target& target, std::string_view bytes);
   FileStatus Replace(std::u16string_view path, std::string_view bytes, Flush flush);
   FileStatus Create(std::u16string_view path, std::string_view bytes, Flush flush);
   int Fault(FileStep step, const Target& target) const;

@@ -1,7 +1,7 @@
 // Temporary file names that tell their owner, and the sweep of abandoned ones.
 #include "platform/temp_files.h"
 
-#include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -92,13 +92,16 @@ struct Identity {
   std::string start;
 };
 
-// This process: worked out again after a fork.
+std::atomic<bool> forked{false};
+
+// This process: worked out once, and again in the child of a fork.
 const Identity& Self() {
   static std::mutex mutex;
   static Identity self;
+  static const bool watching = ::pthread_atfork(nullptr, nullptr, [] { forked = true; }) == 0;
   std::lock_guard<std::mutex> hold(mutex);
-  const long pid = ::getpid();
-  if (self.pid != pid) {
+  if (self.pid == 0 || forked.exchange(false) || !watching) {
+    const long pid = ::getpid();
     if (self.host.empty()) {
       self.host = HostName();
       self.machine = IdOf("/etc/machine-id");
