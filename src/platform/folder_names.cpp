@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <ctime>
 #include <unordered_set>
@@ -229,6 +230,8 @@ void FolderNames::ReadNotices() {
         if ((event->mask & (IN_DELETE | IN_MOVED_FROM)) != 0) Remove(it->second, name);
       }
     }
+    // A read that left room for another notice took all there were.
+    if (static_cast<size_t>(n) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buf) return;
   }
 }
 

@@ -10,6 +10,11 @@
 #include "platform/beneath.h"
 
 namespace kv {
+namespace {
+
+constexpr std::chrono::milliseconds kRootLookInterval{10};
+
+}  // namespace
 
 std::string JoinParts(const std::vector<std::string>& parts, size_t count) {
   if (count == 0) return ".";
@@ -36,9 +41,15 @@ HostTree::~HostTree() {
     if (root.fd >= 0) ::close(root.fd);
 }
 
-int HostTree::Root(char16_t letter, std::string* folder) {
+int HostTree::Root(char16_t letter, std::string* folder, bool recheck, bool* reopened) {
+  if (reopened != nullptr) *reopened = false;
   if (letter < u'a' || letter > u'z') return -1;
   RootEntry& entry = roots_[letter - u'a'];
+  const auto now = std::chrono::steady_clock::now();
+  if (entry.fd >= 0 && !recheck && now - entry.looked < kRootLookInterval) {
+    if (folder != nullptr) *folder = entry.folder;
+    return entry.fd;
+  }
   const char lower = static_cast<char>(letter);
   struct stat st;
   std::string path;
@@ -49,18 +60,25 @@ int HostTree::Root(char16_t letter, std::string* folder) {
       break;
     }
   }
-  if (path.empty()) return -1;
+  if (path.empty()) {
+    if (entry.fd >= 0) ::close(entry.fd);
+    entry = RootEntry{};
+    if (reopened != nullptr) *reopened = true;
+    return -1;
+  }
   if (entry.fd < 0 || entry.folder != path || entry.dev != st.st_dev || entry.ino != st.st_ino) {
     if (entry.fd >= 0) ::close(entry.fd);
     entry = RootEntry{};
+    if (reopened != nullptr) *reopened = true;
     int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return -1;
     if (::fstat(fd, &st) != 0) {
       ::close(fd);
       return -1;
     }
-    entry = RootEntry{fd, path, st.st_dev, st.st_ino};
+    entry = RootEntry{fd, path, st.st_dev, st.st_ino, now};
   }
+  entry.looked = now;
   if (folder != nullptr) *folder = entry.folder;
   return entry.fd;
 }

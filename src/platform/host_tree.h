@@ -4,6 +4,7 @@
 // regard to case, and the folders already written in this run. For one
 // thread at a time, like the program.
 #include <array>
+#include <chrono>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -22,9 +23,14 @@ class HostTree {
   // The root folder of drive LETTER (lower case): its dosdevices entry "x:"
   // (else "X:") opened as a folder, so a link there to a mounted share is
   // followed. The descriptor stays open while the entry still leads to the
-  // same folder (one stat per call); -1 when the drive is not mapped.
-  // FOLDER, when given, receives the entry's path.
-  int Root(char16_t letter, std::string* folder = nullptr);
+  // same folder; -1 when the drive is not mapped. FOLDER, when given,
+  // receives the entry's path. The entry is looked at again (one stat) when
+  // its last look is more than 10 ms old, or when RECHECK: a call that found
+  // nothing where it looked asks again, so a drive folder removed and made
+  // anew is seen at once, and one mapped elsewhere within 10 ms. REOPENED,
+  // when given, tells whether the root was opened anew (or is gone).
+  int Root(char16_t letter, std::string* folder = nullptr, bool recheck = false,
+           bool* reopened = nullptr);
   // The dosdevices entry the root of LETTER was last opened from.
   const std::string& RootFolder(char16_t letter) const { return roots_[letter - u'a'].folder; }
 
@@ -53,6 +59,7 @@ class HostTree {
     std::string folder;
     dev_t dev = 0;
     ino_t ino = 0;
+    std::chrono::steady_clock::time_point looked;
   };
 
   std::string dosdevices_;

@@ -162,30 +162,49 @@ bool PosixFiles::Rematch(Target& target) {
   return target.parts != given;
 }
 
-// Opens the target beneath its drive; a name missing as spelled is matched
-// and the open tried once more. -1 with errno.
-int PosixFiles::Open(Target& target, int flags, mode_t mode) {
-  int fd = OpenBeneath(target.root, target.Rel(), flags, mode);
+// After an open that found nothing: whether the drive's root moved (a
+// drive folder removed and made anew, or mapped elsewhere) and the target
+// now stands on the new one. ENOENT when the drive is gone.
+bool PosixFiles::RootMoved(Target& target) {
+  bool reopened = false;
+  target.root = drives_.Tree().Root(target.drive, nullptr, true, &reopened);
+  return reopened;
+}
+
+// Opens the target beneath its drive with OPEN (a call of OpenBeneath):
+// when nothing is found, again on a root that moved, then with the names
+// matched to the disk. -1 with errno.
+int PosixFiles::Retried(Target& target, const std::function<int()>& open) {
+  int fd = open();
   if (fd >= 0 || errno != ENOENT) return fd;
+  if (RootMoved(target)) {
+    if (target.root < 0) {
+      errno = ENOENT;
+      return -1;
+    }
+    fd = open();
+    if (fd >= 0 || errno != ENOENT) return fd;
+  }
   if (!Rematch(target)) {
     errno = ENOENT;
     return -1;
   }
-  return OpenBeneath(target.root, target.Rel(), flags, mode);
+  return open();
+}
+
+int PosixFiles::Open(Target& target, int flags, mode_t mode) {
+  return Retried(target, [&] { return OpenBeneath(target.root, target.Rel(), flags, mode); });
 }
 
 // The folder of the target, for the calls inside it (readable where it may
 // be, so that it can be listed and flushed). -1 with errno.
 int PosixFiles::OpenFolder(Target& target) {
-  for (int pass = 0; pass < 2; ++pass) {
+  return Retried(target, [&] {
     const std::string rel = target.FolderRel();
     int fd = OpenBeneath(target.root, rel, O_RDONLY | O_DIRECTORY);
     if (fd < 0 && errno == EACCES) fd = OpenBeneath(target.root, rel, O_PATH | O_DIRECTORY);
-    if (fd >= 0 || errno != ENOENT || pass == 1) return fd;
-    if (!Rematch(target)) break;
-  }
-  errno = ENOENT;
-  return -1;
+    return fd;
+  });
 }
 
 // A call's target with its folder open, for the calls inside the folder.

@@ -73,6 +73,8 @@ class PosixFiles final : public Files {
   FileStatus EnterFolder(std::u16string_view path, FileStatus root, bool write,
                          InFolder& place);
   bool Rematch(Target& target);
+  bool RootMoved(Target& target);
+  int Retried(Target& target, const std::function<int()>& open);
   int Open(Target& target, int flags, mode_t mode = 0666);
   int OpenFolder(Target& target);
   std::string NameIn(Target& target, int folder);
