@@ -36,8 +36,8 @@ bool HaveOpenat2() {
   how.flags = O_PATH | O_CLOEXEC;
   how.resolve = RESOLVE_BENEATH;
   long fd = ::syscall(SYS_openat2, AT_FDCWD, ".", &how, sizeof how);
-  bool ok = fd >= 0;
-  if (ok) ::close(static_cast<int>(fd));
+  if (fd >= 0) ::close(static_cast<int>(fd));
+  const bool ok = fd >= 0 || (errno != ENOSYS && errno != EPERM);
   openat2Support = ok ? Support::kYes : Support::kNo;
   return ok;
 }

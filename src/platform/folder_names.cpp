@@ -45,7 +45,6 @@ bool NoticesEveryChange(int dirfd) {
     case TMPFS_MAGIC:
     case RAMFS_MAGIC:
     case F2FS_SUPER_MAGIC:
-    case OVERLAYFS_SUPER_MAGIC:
     case 0x3153464aUL:  // jfs
     case 0xca451a4eUL:  // bcachefs
       return true;
