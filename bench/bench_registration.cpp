@@ -7,16 +7,19 @@
 //                           slots, the form filled (the cancel that gives
 //                           the item back between openings is not timed)
 //   BM_SaveRegisteredItem   SaveTourokuRecord of the open item, form kept
-//   BM_FloorRead            the files the opening reads, once each, with
-//                           plain system calls: open, pread, close
-//   BM_FloorWrite           the files the save writes, once each, in place
-//                           (open, pwrite, close), and one lock file taken
-//                           and released (exclusive create, write, unlink)
 //
-// and, to see where the difference goes: the store routines alone (no form),
-// one named lock through the lock routine, and its own floor (a lock file
-// made the way the file layer makes a file that must appear whole). The
-// counter x_floor of a benchmark is its mean time over that of its floor.
+// each beside its floor, measured in the same loop, one floor call after
+// every call of the road: the same files worked with plain system calls on
+// host paths resolved beforehand, doing what the suite's design needs and
+// nothing more (see FloorOpenOnce and FloorSaveOnce). The argument is the
+// number of other terminals' lock files in the lock folder (0, or 5,000 in
+// a second lock folder); with 5,000 the road is also run on the empty
+// folder in the same loop. Counters: x_floor (the road's mean over its
+// floor's), floor_us, x_empty (the road with 5,000 foreign lock files over
+// the road without).
+//
+// To see where the difference goes: the store routines alone (no form) and
+// one named lock through the lock routine, each beside its own floor.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -63,6 +66,10 @@ constexpr size_t kKobetuSlotBytes = 1024;
 constexpr size_t kStatusBytes = kv::TourokuStatusRecord::kBytes;
 // The item the save benchmarks write: block 24, slot 567.
 constexpr int kSavedItem = 24568;
+// Other terminals' lock files in the second lock folder: record locks of
+// numbers the benchmarks never open, held by terminal 3.
+constexpr int kForeignLocks = 5000;
+constexpr int kFirstForeignNumber = 500001;
 
 // The numbers the opening walks through: a stride that visits every block.
 int OpenedItem(int64_t i) { return static_cast<int>((i * 7919) % kItems) + 1; }
@@ -131,7 +138,8 @@ void LoadCodeCombos(kv::TMainForm& f) {
 }
 
 // Data drive "D:" and the lock folder on "C:", as on a terminal whose data
-// drive is the library's share.
+// drive is the library's share. The benchmarks with foreign lock files move
+// the lock folder to "E:".
 void SetUpStore(kv::Program& p) {
   kv::StoreContext& s = p.store;
   s.dataDrive = u"D:";
@@ -158,10 +166,12 @@ class RegistrationTree {
     }
     std::filesystem::create_directories(root_ + "/dosdevices/c:");
     std::filesystem::create_directories(root_ + "/dosdevices/d:");
+    std::filesystem::create_directories(root_ + "/dosdevices/e:");
     files_ = std::make_unique<kv::PosixFiles>(kv::DriveMap(root_ + "/dosdevices"));
     for (auto folder : {u"D:\\KURAVELDAT\\ZBDATA41", u"D:\\KURAVELDAT\\ZLDATA41",
                         u"D:\\KURAVELDAT\\KZFLAG41", u"C:\\KURAVELGYO\\HAITA41",
-                        u"C:\\KURAVELGYO\\KVLGS41", u"C:\\KURAVELGYO\\KVI"}) {
+                        u"C:\\KURAVELGYO\\KVLGS41", u"C:\\KURAVELGYO\\KVI",
+                        u"E:\\KURAVELGYO\\HAITA41"}) {
       files_->MakeFolders(folder);
     }
     services_.files = files_.get();
@@ -196,8 +206,9 @@ class RegistrationTree {
   }
   std::string StatusHost(int block) const { return Host(kv::StatusBlockFilePath(u"D:", block)); }
   std::string EbaseHost() const { return Host(u"D:\\KURAVELDAT\\Ebase41"); }
-  std::string LockHost(std::u16string_view name) const {
-    return Host(u"C:\\KURAVELGYO\\HAITA41\\" + std::u16string(name) + u"_H.txt");
+  // The lock folder of drive GYOUMU ("C:" or "E:").
+  std::string LockFolderHost(std::u16string_view gyoumu) const {
+    return Host(std::u16string(gyoumu) + u"\\KURAVELGYO\\HAITA41");
   }
 
   // The record texts and bytes the tree was made with for item N.
@@ -287,7 +298,17 @@ class RegistrationTree {
       WriteFile(StatusHost(b), status);
     }
     WriteFile(EbaseHost(), counters_);
-    if (!std::filesystem::is_empty(Host(u"C:\\KURAVELGYO\\HAITA41"))) Fail("a lock was left");
+    if (!std::filesystem::is_empty(LockFolderHost(u"C:"))) Fail("a lock was left");
+
+    const std::string foreign = LockFolderHost(u"E:");
+    for (int i = 0; i < kForeignLocks; ++i) {
+      const std::string name = "ZN" + std::to_string(kFirstForeignNumber + i) + "_H.txt";
+      std::ofstream(foreign + "/" + name, std::ios::binary) << "3\r\n";
+    }
+    // The new tree's writeback out of the way of the measurements.
+    const int tree = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (tree < 0 || ::syncfs(tree) != 0) Fail("cannot flush the tree");
+    ::close(tree);
   }
 
   // As the start-up leaves it: the store and the log set up, the counters
@@ -350,14 +371,51 @@ void PwriteOnce(const std::string& host, const std::string& bytes, off_t offset)
   if (::close(fd) != 0) Fail("close failed");
 }
 
+// One record read under the lock and written back, in one open: the status
+// record (its byte 35 is kept) and the counters (re-read, since other
+// terminals count too).
+void PreadPwriteOnce(const std::string& host, const std::string& bytes, off_t offset) {
+  char stored[kv::EbaseCounters::kBytes];
+  int fd = OpenOrFail(host, O_RDWR);
+  if (::pread(fd, stored, bytes.size(), offset) != static_cast<ssize_t>(bytes.size()) ||
+      ::pwrite(fd, bytes.data(), bytes.size(), offset) != static_cast<ssize_t>(bytes.size())) {
+    Fail("short record update");
+  }
+  if (::close(fd) != 0) Fail("close failed");
+}
+
+// A lock file made exclusively: a complete temporary file linked into
+// place (link never replaces), no flush.
+void FloorTake(const std::string& lock, const std::string& temp) {
+  int fd = OpenOrFail(temp, O_WRONLY | O_CREAT | O_EXCL);
+  if (::write(fd, "7\r\n", 3) != 3 || ::close(fd) != 0) Fail("temporary lock file not written");
+  if (::link(temp.c_str(), lock.c_str()) != 0 || ::unlink(temp.c_str()) != 0) {
+    Fail("lock file not linked");
+  }
+}
+
+// The owner read before the release, then the release.
+void FloorRelease(const std::string& lock) {
+  char owner[16];
+  int fd = OpenOrFail(lock, O_RDONLY);
+  if (::read(fd, owner, sizeof owner) != 3) Fail("lock owner not read");
+  ::close(fd);
+  if (::unlink(lock.c_str()) != 0) Fail("lock file not removed");
+}
+
+// The host paths the floor works on, for one lock folder.
 struct FloorFiles {
   std::vector<std::string> syosi, kobetu, status;  // by block
   std::string ebase;
-  std::string lock;  // the bibliographic block lock of the saved item
+  std::string lockFolder, temp;
+  std::string bsyosiLock, lsyosiLock, kzflagLock, ebaseLock;  // of the saved item
+  std::string RecordLock(int n) const { return lockFolder + "/ZN" + std::to_string(n) + "_H.txt"; }
 };
 
-const FloorFiles& Floor() {
-  static const FloorFiles files = [] {
+std::u16string GyoumuOf(int foreignLocks) { return foreignLocks == 0 ? u"C:" : u"E:"; }
+
+const FloorFiles& Floor(int foreignLocks) {
+  static const auto make = [](std::u16string_view gyoumu) {
     RegistrationTree& t = Tree();
     FloorFiles f;
     for (int b = 0; b < kBlocks; ++b) {
@@ -366,108 +424,104 @@ const FloorFiles& Floor() {
       f.status.push_back(t.StatusHost(b));
     }
     f.ebase = t.EbaseHost();
+    f.lockFolder = t.LockFolderHost(gyoumu);
+    f.temp = f.lockFolder + "/.floor_lock.tmp";
     const int block = kv::BlockOfAccession(kSavedItem);
-    f.lock = t.LockHost(kv::BlockLockName(kv::SlotKind::kBsyosi, block));
+    const auto lock = [&](std::u16string name) {
+      return f.lockFolder + "/" + kv::ToUtf8(name) + "_H.txt";
+    };
+    f.bsyosiLock = lock(kv::BlockLockName(kv::SlotKind::kBsyosi, block));
+    f.lsyosiLock = lock(kv::BlockLockName(kv::SlotKind::kLsyosi, block));
+    f.kzflagLock = lock(kv::StatusBlockLockName(block));
+    f.ebaseLock = lock(u"ebase");
     return f;
-  }();
-  return files;
+  };
+  static const FloorFiles empty = make(u"C:");
+  static const FloorFiles foreign = make(u"E:");
+  return foreignLocks == 0 ? empty : foreign;
 }
 
-// One bibliographic slot, one holdings slot and one status record of N.
-void FloorReadOnce(int n) {
-  const FloorFiles& f = Floor();
+// The three records the opening reads: one bibliographic slot, one
+// holdings slot and one status record of N.
+void FloorReadsOnce(const FloorFiles& f, int n) {
   const int b = kv::BlockOfAccession(n);
   const off_t i = kv::IndexInBlock(n);
   char syosi[kSyosiSlotBytes], kobetu[kKobetuSlotBytes], status[kStatusBytes];
+  PreadOnce(f.status[b], status, sizeof status, i * off_t{kStatusBytes});
   PreadOnce(f.syosi[b], syosi, sizeof syosi, i * off_t{kSyosiSlotBytes});
   PreadOnce(f.kobetu[b], kobetu, sizeof kobetu, i * off_t{kKobetuSlotBytes});
-  PreadOnce(f.status[b], status, sizeof status, i * off_t{kStatusBytes});
   benchmark::DoNotOptimize(syosi);
   benchmark::DoNotOptimize(kobetu);
   benchmark::DoNotOptimize(status);
 }
 
-// The save's four records of the saved item in place (their own bytes, so
-// the tree stays as made), and one lock file created and deleted.
-void FloorWriteOnce() {
+// The floor of the opening: the record lock made, then the three reads.
+// (Its release, as the road's, falls outside the time.)
+void FloorOpenOnce(const FloorFiles& f, int n) {
+  FloorTake(f.RecordLock(n), f.temp);
+  FloorReadsOnce(f, n);
+}
+
+// The floor of the save: four lock files, each made, its write done and
+// released after its owner is read: both slots (one positioned write
+// each), the status record and the counters (each read and written in one
+// open). The tree's own bytes, so it stays as made.
+void FloorSaveOnce(const FloorFiles& f) {
   static const RegistrationTree& t = Tree();
   static const std::string syosi = t.SyosiSlot(kSavedItem);
   static const std::string kobetu = t.KobetuSlot(kSavedItem);
   static const std::string status = t.StatusRecordBytes(kSavedItem);
-  static const std::string lockLine = "7\r\n";
-  const FloorFiles& f = Floor();
   const int b = kv::BlockOfAccession(kSavedItem);
   const off_t i = kv::IndexInBlock(kSavedItem);
-
-  int lock = OpenOrFail(f.lock, O_WRONLY | O_CREAT | O_EXCL);
-  if (::write(lock, lockLine.data(), lockLine.size()) != 3 || ::close(lock) != 0) {
-    Fail("lock file not written");
-  }
+  FloorTake(f.bsyosiLock, f.temp);
   PwriteOnce(f.syosi[b], syosi, i * off_t{kSyosiSlotBytes});
+  FloorRelease(f.bsyosiLock);
+  FloorTake(f.lsyosiLock, f.temp);
   PwriteOnce(f.kobetu[b], kobetu, i * off_t{kKobetuSlotBytes});
-  PwriteOnce(f.status[b], status, i * off_t{kStatusBytes});
-  PwriteOnce(f.ebase, t.CountersBytes(), 0);
-  if (::unlink(f.lock.c_str()) != 0) Fail("lock file not removed");
+  FloorRelease(f.lsyosiLock);
+  FloorTake(f.kzflagLock, f.temp);
+  PreadPwriteOnce(f.status[b], status, i * off_t{kStatusBytes});
+  FloorRelease(f.kzflagLock);
+  FloorTake(f.ebaseLock, f.temp);
+  PreadPwriteOnce(f.ebase, t.CountersBytes(), 0);
+  FloorRelease(f.ebaseLock);
 }
 
-// One lock file made as the file layer makes a file that must appear whole:
-// a temporary file written and flushed, linked under the lock's name, the
-// folder flushed; then deleted. The floor of one lock through the routine.
-void FloorDurableLockOnce() {
-  static const std::string folder = Floor().lock.substr(0, Floor().lock.rfind('/'));
-  static const std::string temp = folder + "/.floor_lock.tmp";
-  const std::string& lock = Floor().lock;
-  int fd = OpenOrFail(temp, O_WRONLY | O_CREAT | O_EXCL);
-  if (::write(fd, "7\r\n", 3) != 3 || ::fsync(fd) != 0 || ::close(fd) != 0) {
-    Fail("temporary lock file not written");
-  }
-  if (::link(temp.c_str(), lock.c_str()) != 0 || ::unlink(temp.c_str()) != 0) {
-    Fail("lock file not linked");
-  }
-  int dir = OpenOrFail(folder, O_RDONLY | O_DIRECTORY);
-  ::fsync(dir);
-  ::close(dir);
-  if (::unlink(lock.c_str()) != 0) Fail("lock file not removed");
+// One named lock taken and released.
+void FloorLockOnce(const FloorFiles& f) {
+  FloorTake(f.bsyosiLock, f.temp);
+  FloorRelease(f.bsyosiLock);
 }
 
-// The mean of OP in microseconds: the median of seven batches of BATCH
-// calls, after one batch of warm-up.
-double MeanMicros(const std::function<void(int)>& op, int batch) {
-  for (int i = 0; i < batch; ++i) op(i);
-  std::vector<double> means;
-  for (int round = 0; round < 7; ++round) {
+// Times of the road and of its floor, taken in turn in one loop.
+class SideBySide {
+ public:
+  explicit SideBySide(benchmark::State& st) : st_(st) {}
+  // Runs OP and adds its time to the road's; the time of the iteration.
+  double Road(const std::function<void()>& op) {
+    const double took = Time(op);
+    road_ += took;
+    return took;
+  }
+  void Floor(const std::function<void()>& op) { floor_ += Time(op); }
+  void Empty(const std::function<void()>& op) { empty_ += Time(op); }
+  ~SideBySide() {
+    if (st_.iterations() == 0 || floor_ <= 0) return;
+    const double n = static_cast<double>(st_.iterations());
+    st_.counters["floor_us"] = floor_ * 1e6 / n;
+    st_.counters["x_floor"] = road_ / floor_;
+    if (empty_ > 0) st_.counters["x_empty"] = road_ / empty_;
+  }
+
+ private:
+  static double Time(const std::function<void()>& op) {
     const Clock::time_point start = Clock::now();
-    for (int i = 0; i < batch; ++i) op(round * batch + i);
-    means.push_back(Seconds(Clock::now() - start) * 1e6 / batch);
+    op();
+    return Seconds(Clock::now() - start);
   }
-  std::sort(means.begin(), means.end());
-  return means[means.size() / 2];
-}
-
-// The floors the ratios divide by, measured once, on the quiet tree, before
-// the first benchmark: so that each benchmark can run alone, and the lock
-// files' flushes of the road do not leave writeback under the floor.
-struct FloorTimes {
-  double read = 0, write = 0, durableLock = 0;
+  benchmark::State& st_;
+  double road_ = 0, floor_ = 0, empty_ = 0;
 };
-
-const FloorTimes& Floors() {
-  static const FloorTimes times = [] {
-    FloorTimes t;
-    t.read = MeanMicros([](int i) { FloorReadOnce(OpenedItem(i)); }, 100);
-    t.write = MeanMicros([](int) { FloorWriteOnce(); }, 100);
-    t.durableLock = MeanMicros([](int) { FloorDurableLockOnce(); }, 20);
-    return t;
-  }();
-  return times;
-}
-
-void SetRatio(benchmark::State& st, double totalSeconds, double floorMicros) {
-  if (st.iterations() == 0) return;
-  const double mean = totalSeconds * 1e6 / static_cast<double>(st.iterations());
-  st.counters["floor_us"] = floorMicros;
-  st.counters["x_floor"] = mean / floorMicros;
-}
 
 // ---- The registration road ----
 
@@ -494,156 +548,173 @@ void CancelOpenItem(kv::Program& p, kv::RegistrationState& reg, kv::ScriptedMess
   boxes.Clear();
 }
 
+// Opens N as the librarian does; false when it did not open as a
+// registered record.
+bool OpenItem(RegistrationTree& t, int n) {
+  kv::Program& p = t.program();
+  p.form().Eznum->SetText(kv::IntText(n));
+  kv::EnterTourokuNumber(p, t.reg());
+  return p.app.tourokuNumber == n && p.app.recordLockHeld == 1 &&
+         p.lookup.existingRecordFlag == 1 && p.app.recordModified == 1 &&
+         t.boxes().shown().empty();
+}
+
 void BM_OpenRegisteredItem(benchmark::State& st) {
   RegistrationTree& t = Tree();
   kv::Program& p = t.program();
-  kv::TMainForm& f = p.form();
-  const double floor = Floors().read;
-  double total = 0;
+  const int foreign = static_cast<int>(st.range(0));
+  const FloorFiles& floor = Floor(foreign);
+  SideBySide times(st);
   int64_t i = 0;
+  bool opened = true;
   for (auto _ : st) {
     const int n = OpenedItem(i++);
-    const Clock::time_point start = Clock::now();
-    f.Eznum->SetText(kv::IntText(n));
-    kv::EnterTourokuNumber(p, t.reg());
-    const double took = Seconds(Clock::now() - start);
-    st.SetIterationTime(took);
-    total += took;
-    if (p.app.tourokuNumber != n || p.app.recordLockHeld != 1 ||
-        p.lookup.existingRecordFlag != 1 || p.app.recordModified != 1 ||
-        !t.boxes().shown().empty()) {
-      st.SkipWithError("the item did not open as a registered record");
-      break;
-    }
+    p.store.gyoumuDrive = GyoumuOf(foreign);
+    st.SetIterationTime(times.Road([&] { opened = OpenItem(t, n); }));
+    if (!opened) break;
     CancelOpenItem(p, t.reg(), t.boxes());
+    times.Floor([&] { FloorOpenOnce(floor, n); });
+    FloorRelease(floor.RecordLock(n));
+    if (foreign != 0) {
+      p.store.gyoumuDrive = GyoumuOf(0);
+      times.Empty([&] { opened = OpenItem(t, n); });
+      if (!opened) break;
+      CancelOpenItem(p, t.reg(), t.boxes());
+    }
   }
-  SetRatio(st, total, floor);
+  p.store.gyoumuDrive = GyoumuOf(0);
+  if (!opened) st.SkipWithError("the item did not open as a registered record");
 }
-BENCHMARK(BM_OpenRegisteredItem)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenRegisteredItem)
+    ->Arg(0)
+    ->Arg(kForeignLocks)
+    ->ArgName("foreign_locks")
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_SaveRegisteredItem(benchmark::State& st) {
   RegistrationTree& t = Tree();
   kv::Program& p = t.program();
-  const double floor = Floors().write;
-  p.form().Eznum->SetText(kv::IntText(kSavedItem));
-  kv::EnterTourokuNumber(p, t.reg());
-  if (p.app.tourokuNumber != kSavedItem || p.lookup.existingRecordFlag != 1) {
+  const int foreign = static_cast<int>(st.range(0));
+  const FloorFiles& floor = Floor(foreign);
+  if (!OpenItem(t, kSavedItem)) {
     st.SkipWithError("the saved item did not open");
     return;
   }
-  double total = 0;
-  for (auto _ : st) {
-    const Clock::time_point start = Clock::now();
-    const int result = kv::SaveTourokuRecord(p, kSavedItem, kv::kSaveKeepForm);
-    const double took = Seconds(Clock::now() - start);
-    st.SetIterationTime(took);
-    total += took;
-    if (result != kv::kSaveDone || !t.boxes().shown().empty()) {
-      st.SkipWithError("the save did not succeed silently");
-      break;
+  const auto save = [&](std::u16string_view gyoumu) {
+    p.store.gyoumuDrive = std::u16string(gyoumu);
+    return kv::SaveTourokuRecord(p, kSavedItem, kv::kSaveKeepForm) == kv::kSaveDone &&
+           t.boxes().shown().empty();
+  };
+  {
+    SideBySide times(st);
+    bool saved = true;
+    for (auto _ : st) {
+      st.SetIterationTime(times.Road([&] { saved = save(GyoumuOf(foreign)); }));
+      if (!saved) break;
+      times.Floor([&] { FloorSaveOnce(floor); });
+      if (foreign != 0) times.Empty([&] { saved = save(GyoumuOf(0)); });
+      if (!saved) break;
     }
+    if (!saved) st.SkipWithError("the save did not succeed silently");
   }
+  p.store.gyoumuDrive = GyoumuOf(0);
   p.application().SetCursor(kv::CursorShape::kNormal);
   CancelOpenItem(p, t.reg(), t.boxes());
-  SetRatio(st, total, floor);
 
   // An item opened and saved unchanged is stored as it was made.
   st.counters["unchanged"] = StoredAsMade(t, kSavedItem) ? 1 : 0;
 }
-BENCHMARK(BM_SaveRegisteredItem)->UseManualTime()->Unit(benchmark::kMicrosecond);
-
-void BM_FloorRead(benchmark::State& st) {
-  Tree();
-  int64_t i = 0;
-  for (auto _ : st) FloorReadOnce(OpenedItem(i++));
-  st.counters["files"] = 3;
-}
-BENCHMARK(BM_FloorRead)->UseRealTime()->Unit(benchmark::kMicrosecond);
-
-void BM_FloorWrite(benchmark::State& st) {
-  Tree();
-  for (auto _ : st) FloorWriteOnce();
-  st.counters["files"] = 5;
-}
-BENCHMARK(BM_FloorWrite)->UseRealTime()->Unit(benchmark::kMicrosecond);
-
-void BM_FloorDurableLockFile(benchmark::State& st) {
-  Tree();
-  for (auto _ : st) FloorDurableLockOnce();
-}
-BENCHMARK(BM_FloorDurableLockFile)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveRegisteredItem)
+    ->Arg(0)
+    ->Arg(kForeignLocks)
+    ->ArgName("foreign_locks")
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // ---- The store routines alone: no form, no record building ----
 
-// The record lock, the status record and both slots, as the opening reads
-// them.
+// The status record and both slots, as the opening reads them (no lock).
 void BM_StoreReadsOfOneItem(benchmark::State& st) {
   RegistrationTree& t = Tree();
   kv::Program& p = t.program();
-  const double floor = Floors().read;
+  const FloorFiles& floor = Floor(0);
   std::u16string syosi, kobetu;
   kv::TourokuStatusEffects effects;
-  const Clock::time_point start = Clock::now();
+  SideBySide times(st);
   int64_t i = 0;
+  bool read = true;
   for (auto _ : st) {
     const int n = OpenedItem(i++);
-    if (kv::ReadTourokuStatus(p.store, p.storeState, n, effects) != 1 ||
-        kv::ReadBsyosiRecord(p.store, n, syosi) != 1 ||
-        kv::ReadLsyosiRecord(p.store, n, kobetu) != 1) {
-      st.SkipWithError("a record was not read");
-      break;
-    }
+    times.Road([&] {
+      read = kv::ReadTourokuStatus(p.store, p.storeState, n, effects) == 1 &&
+             kv::ReadBsyosiRecord(p.store, n, syosi) == 1 &&
+             kv::ReadLsyosiRecord(p.store, n, kobetu) == 1;
+    });
+    if (!read) break;
+    times.Floor([&] { FloorReadsOnce(floor, n); });
   }
-  SetRatio(st, Seconds(Clock::now() - start), floor);
+  if (!read) st.SkipWithError("a record was not read");
 }
 BENCHMARK(BM_StoreReadsOfOneItem)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // Both slots, the status record and the counters through their writers,
-// each under its block's lock (lock level 3).
+// each under its block's lock (lock level 3): the save without the form.
 void BM_StoreWritesOfOneItem(benchmark::State& st) {
   RegistrationTree& t = Tree();
   kv::Program& p = t.program();
-  const double floor = Floors().write;
+  const FloorFiles& floor = Floor(0);
   const std::u16string syosi = t.SyosiText(kSavedItem);
   const std::u16string kobetu = t.KobetuText(kSavedItem);
   const kv::TourokuStatusFormValues values{};
   kv::EbaseLabelTexts labels;
-  const Clock::time_point start = Clock::now();
+  SideBySide times(st);
+  bool written = true;
   for (auto _ : st) {
-    if (kv::WriteBsyosiRecord(p.store, p.storeState, kSavedItem, syosi) != 0 ||
-        kv::WriteLsyosiRecord(p.store, kSavedItem, kobetu) != 0 ||
-        kv::WriteTourokuStatus(p.store, p.storeState, kSavedItem, values) != 0 ||
-        kv::UpdateEbaseCounters(p.store, p.storeState, kSavedItem, true, labels) != 0) {
-      st.SkipWithError("a record was not written");
-      break;
-    }
+    times.Road([&] {
+      written = kv::WriteBsyosiRecord(p.store, p.storeState, kSavedItem, syosi) == 0 &&
+                kv::WriteLsyosiRecord(p.store, kSavedItem, kobetu) == 0 &&
+                kv::WriteTourokuStatus(p.store, p.storeState, kSavedItem, values) == 0 &&
+                kv::UpdateEbaseCounters(p.store, p.storeState, kSavedItem, true, labels) == 0;
+    });
+    if (!written) break;
+    // The floor also puts back the status record written from empty values.
+    times.Floor([&] { FloorSaveOnce(floor); });
   }
-  SetRatio(st, Seconds(Clock::now() - start), floor);
-  // The status record written from empty form values: the tree's own back.
-  FloorWriteOnce();
+  if (!written) st.SkipWithError("a record was not written");
 }
 BENCHMARK(BM_StoreWritesOfOneItem)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-// One named lock taken and released through the lock routine: the lock file
-// is made whole in a temporary file, flushed, linked into place and the
-// folder flushed, then deleted. The save takes four of them, the opening one.
+// One named lock taken and released through the lock routine: made
+// exclusively, its owner read at the release, then deleted. The save takes
+// four of them, the opening one.
 void BM_LockHaitaTakeRelease(benchmark::State& st) {
   RegistrationTree& t = Tree();
   kv::StoreContext& ctx = t.program().store;
+  const int foreign = static_cast<int>(st.range(0));
+  const FloorFiles& floor = Floor(foreign);
   const std::u16string name =
       kv::BlockLockName(kv::SlotKind::kBsyosi, kv::BlockOfAccession(kSavedItem));
-  const double floor = Floors().durableLock;
-  const Clock::time_point start = Clock::now();
+  ctx.gyoumuDrive = GyoumuOf(foreign);
+  SideBySide times(st);
+  bool taken = true;
   for (auto _ : st) {
-    if (kv::LockHaita(ctx, name, kTerminal, kv::kHaitaTake) != kv::kHaitaHeld) {
-      st.SkipWithError("the lock was refused");
-      break;
-    }
-    kv::LockHaita(ctx, name, kTerminal, kv::kHaitaRelease);
+    times.Road([&] {
+      taken = kv::LockHaita(ctx, name, kTerminal, kv::kHaitaTake) == kv::kHaitaHeld;
+      kv::LockHaita(ctx, name, kTerminal, kv::kHaitaRelease);
+    });
+    if (!taken) break;
+    times.Floor([&] { FloorLockOnce(floor); });
   }
-  SetRatio(st, Seconds(Clock::now() - start), floor);
+  ctx.gyoumuDrive = GyoumuOf(0);
+  if (!taken) st.SkipWithError("the lock was refused");
 }
-BENCHMARK(BM_LockHaitaTakeRelease)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LockHaitaTakeRelease)
+    ->Arg(0)
+    ->Arg(kForeignLocks)
+    ->ArgName("foreign_locks")
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -33,28 +33,23 @@ int WriteSlot(StoreContext& ctx, SlotKind kind, int accession, std::u16string_vi
   const int block = BlockOfAccession(accession);
   const std::u16string path = BlockFilePath(ctx.dataDrive, kind, block);
   Files& files = *ctx.services.files;
-
-  // The block is created before its lock is taken, as the suite's other
-  // programs do; the exclusive link keeps two creators from blanking each
-  // other's slots.
-  if (int made = EnsureBlockFile(files, path, [&] { return BuildBlankBlock(kind, block); });
-      made != 0) {
-    return made;
-  }
   const std::string slot = BuildRecordSlot(kind, accession, text, cut);
-
-  HaitaLock lock(ctx, BlockLockName(kind, block));
-  if (lock.Take(3) != kHaitaHeld) return -4;
   const int64_t offset = static_cast<int64_t>(IndexInBlock(accession)) *
                          static_cast<int64_t>(SlotBytes(kind));
-  switch (files.WriteAt(path, offset, slot)) {
-    case FileStatus::kOk:
-      return 0;
-    case FileStatus::kShort:
-      return -4;
-    default:
-      return -3;
-  }
+  return AccessBlockFile(
+      ctx, path, BlockLockName(kind, block), [&] { return BuildBlankBlock(kind, block); },
+      [&](bool afterCreate) {
+        switch (files.WriteAt(path, offset, slot)) {
+          case FileStatus::kOk:
+            return 0;
+          case FileStatus::kShort:
+            return -4;
+          case FileStatus::kNotFound:
+            return afterCreate ? -3 : kBlockMissing;
+          default:
+            return -3;
+        }
+      });
 }
 
 }  // namespace
@@ -65,6 +60,24 @@ int EnsureBlockFile(Files& files, std::u16string_view path,
   FileStatus created = files.CreateExclusive(path, blankBlock());
   if (created != FileStatus::kOk && created != FileStatus::kExists) return -1;
   return files.Exists(path) ? 0 : -2;
+}
+
+int AccessBlockFile(StoreContext& ctx, std::u16string_view path, const std::u16string& lockName,
+                    const std::function<std::string()>& blankBlock,
+                    const std::function<int(bool afterCreate)>& access) {
+  int result = -4;
+  {
+    HaitaLock lock(ctx, lockName);
+    if (lock.Take(3) == kHaitaHeld) result = access(false);
+  }
+  if (result == 0) return 0;
+  // Given back first: a block is made outside its lock. It is made whatever
+  // went wrong, as when it is made before its lock is asked for.
+  if (int made = EnsureBlockFile(*ctx.services.files, path, blankBlock); made != 0) return made;
+  if (result != kBlockMissing) return result;
+  HaitaLock lock(ctx, lockName);
+  if (lock.Take(3) != kHaitaHeld) return -4;
+  return access(true);
 }
 
 int ReadBsyosiRecord(StoreContext& ctx, int accession, std::u16string& slotText) {

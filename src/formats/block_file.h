@@ -48,4 +48,19 @@ int WriteLsyosiRecord(StoreContext& ctx, int accession, std::u16string_view kobe
 int EnsureBlockFile(Files& files, std::u16string_view path,
                     const std::function<std::string()>& blankBlock);
 
+// Runs ACCESS (the read or write of one record; 0 on success) under the
+// named lock LOCK_NAME of the block file PATH, taken from lock level 3. The
+// block file is not looked for first: ACCESS, whose own open finds it
+// missing, returns kBlockMissing; the lock is then given back, the block is
+// made with EnsureBlockFile outside its lock (as the suite's other programs
+// make blocks) and ACCESS runs once more under the lock taken again, now
+// with true. After a refused lock or a failed ACCESS the block is made as
+// well, so the files end as when the block is made before the lock is asked
+// for. The result of ACCESS; -4 when the lock is refused; EnsureBlockFile's
+// -1 or -2 before either.
+inline constexpr int kBlockMissing = 1;
+int AccessBlockFile(StoreContext& ctx, std::u16string_view path, const std::u16string& lockName,
+                    const std::function<std::string()>& blankBlock,
+                    const std::function<int(bool afterCreate)>& access);
+
 }  // namespace kv

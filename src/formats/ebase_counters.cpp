@@ -84,8 +84,20 @@ int UpdateEbaseCounters(StoreContext& ctx, StoreState& state, int accession,
   Files& files = *ctx.services.files;
   const std::u16string path = EbaseFilePath(ctx);
 
-  if (!files.Exists(path)) {
+  // The file is not looked for first: the read under the lock finds it
+  // missing (or, when the lock is refused, a look does).
+  HaitaLock lock(ctx, u"ebase");
+  const bool held = lock.Take(2) == kHaitaHeld;
+  std::string bytes;
+  FileStatus read = FileStatus::kNotFound;
+  if (held) {
+    read = files.ReadAt(path, 0, EbaseCounters::kBytes, bytes);
+  } else if (files.Exists(path)) {
+    return -3;
+  }
+  if (read == FileStatus::kNotFound) {
     // A first count: no lock, whatever EXISTING_RECORD says.
+    lock.Release();
     EbaseCounters first;
     first.totalRegistrations = 1;
     first.highestAccession = accession;
@@ -98,15 +110,13 @@ int UpdateEbaseCounters(StoreContext& ctx, StoreState& state, int accession,
     }
     // Another terminal created it meanwhile: count into theirs.
     if (created != FileStatus::kExists) return -1;
+    if (lock.Take(2) != kHaitaHeld) return -3;
+    read = files.ReadAt(path, 0, EbaseCounters::kBytes, bytes);
   }
-
-  HaitaLock lock(ctx, u"ebase");
-  if (lock.Take(2) != kHaitaHeld) return -3;
 
   // Other terminals' registrations since start-up survive; a record that
   // cannot be read whole is not trusted, and memory is used instead.
-  std::string bytes;
-  if (files.ReadAt(path, 0, EbaseCounters::kBytes, bytes) == FileStatus::kOk) {
+  if (read == FileStatus::kOk) {
     state.ebaseCounters = EbaseCounters::Decode(bytes);
   }
   EbaseCounters updated = state.ebaseCounters;

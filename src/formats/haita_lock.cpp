@@ -42,31 +42,36 @@ void ShowWaitSign(StoreContext& ctx, bool shown) {
 
 enum class Look { kTaken, kHeld, kFileError };
 
-// One look at the lock, taking it when it is free.
+// One look at the lock, taking it when it is free. The exclusive create
+// decides, with no look before it: on a network share an existence test may
+// be answered from a cache, and a free lock then costs one create.
 Look LookAndTake(StoreContext& ctx, const std::u16string& path, int owner,
                  std::u16string& error) {
   Files& files = *ctx.services.files;
-  std::string bytes;
-  FileStatus read = files.ReadWhole(path, bytes);
-  if (read == FileStatus::kNotFound) {
-    // The exclusive create decides, not the look: on a network share an
-    // existence test may be answered from a cache.
-    FileStatus created = files.CreateExclusive(path, LockContent(owner));
+  // A lock released between our create and our read is looked at again at
+  // once; one that keeps coming and going counts as held.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    FileStatus created = files.CreateLockFile(path, LockContent(owner));
     if (created == FileStatus::kOk) return Look::kTaken;
-    if (created == FileStatus::kExists) return Look::kHeld;
-    error = FileCreateErrorText(path);
-    return Look::kFileError;
+    if (created != FileStatus::kExists) {
+      error = FileCreateErrorText(path);
+      return Look::kFileError;
+    }
+    std::string bytes;
+    FileStatus read = files.ReadWhole(path, bytes);
+    if (read == FileStatus::kNotFound) continue;
+    if (read != FileStatus::kOk) {
+      error = FileOpenErrorText(path);
+      return Look::kFileError;
+    }
+    if (!IsFreeFor(bytes, owner)) return Look::kHeld;
+    if (files.ReplaceLockFile(path, LockContent(owner)) != FileStatus::kOk) {
+      error = FileCreateErrorText(path);
+      return Look::kFileError;
+    }
+    return Look::kTaken;
   }
-  if (read != FileStatus::kOk) {
-    error = FileOpenErrorText(path);
-    return Look::kFileError;
-  }
-  if (!IsFreeFor(bytes, owner)) return Look::kHeld;
-  if (files.ReplaceWhole(path, LockContent(owner)) != FileStatus::kOk) {
-    error = FileCreateErrorText(path);
-    return Look::kFileError;
-  }
-  return Look::kTaken;
+  return Look::kHeld;
 }
 
 // HELD_ELSEWHERE (when given) tells a refusal after every wait from one

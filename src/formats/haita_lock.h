@@ -5,9 +5,11 @@
 // code page 932. The per-record lock of accession n is named "ZN" + n.
 //
 // A lock is free when its file is missing, has no lines, or names the asking
-// terminal. A missing lock is created exclusively (the file appears whole or
-// not at all, and a file that appeared meanwhile is never replaced), so two
-// terminals looking at the same moment never both take it. A lock held
+// terminal. A look starts with the exclusive create of the lock file (the
+// file appears whole or not at all, and a file that appeared meanwhile is
+// never replaced), so two terminals looking at the same moment never both
+// take a missing lock; only when the file is there is it read. Lock files
+// are never flushed (Files::CreateLockFile). A lock held
 // elsewhere is looked at again after each one-second wait: 6 looks for a
 // per-record lock, lockRetryCount + 1 for a named lock, and one more wait
 // after the last look before the refusal. A release deletes the file only when

@@ -171,20 +171,12 @@ int FindFreeTourokuNumber(StoreContext& ctx, int start, int direction) {
   }
 }
 
-int WriteTourokuStatus(StoreContext& ctx, StoreState& state, int accession,
-                       const TourokuStatusFormValues& form) {
-  if (!IsStoreAccession(accession)) return -1;
-  const int block = BlockOfAccession(accession);
-  const std::u16string path = StatusBlockFilePath(ctx.dataDrive, block);
+namespace {
+
+// The status record's read and write, under its block's lock.
+int WriteStatusRecord(StoreContext& ctx, StoreState& state, const std::u16string& path,
+                      int accession, const TourokuStatusFormValues& form, bool afterCreate) {
   Files& files = *ctx.services.files;
-  if (int made = EnsureBlockFile(files, path, [&] { return BuildBlankStatusBlock(block); });
-      made != 0) {
-    return made;
-  }
-
-  HaitaLock lock(ctx, StatusBlockLockName(block));
-  if (lock.Take(3) != kHaitaHeld) return -4;
-
   const KobetuValues& k = state.kobetu;
   state.tourokuStatusCode = StatusCodeOfTag(form.zyosekiTag);
   state.provisionalFlags = ProvisionalFlagsOf(k);
@@ -194,7 +186,8 @@ int WriteTourokuStatus(StoreContext& ctx, StoreState& state, int accession,
   state.tourokuStatusBuffer.fill(0);
   std::string stored;
   FileStatus read = files.ReadAt(path, RecordOffset(accession), kRecordBytes, stored);
-  if (read == FileStatus::kNotFound || read == FileStatus::kError) return -3;
+  if (read == FileStatus::kNotFound) return afterCreate ? -3 : kBlockMissing;
+  if (read == FileStatus::kError) return -3;
   if (read == FileStatus::kOk) StoreInBuffer(state, stored);
 
   TourokuStatusRecord r;
@@ -228,6 +221,20 @@ int WriteTourokuStatus(StoreContext& ctx, StoreState& state, int accession,
     default:
       return -4;
   }
+}
+
+}  // namespace
+
+int WriteTourokuStatus(StoreContext& ctx, StoreState& state, int accession,
+                       const TourokuStatusFormValues& form) {
+  if (!IsStoreAccession(accession)) return -1;
+  const int block = BlockOfAccession(accession);
+  const std::u16string path = StatusBlockFilePath(ctx.dataDrive, block);
+  return AccessBlockFile(
+      ctx, path, StatusBlockLockName(block), [&] { return BuildBlankStatusBlock(block); },
+      [&](bool afterCreate) {
+        return WriteStatusRecord(ctx, state, path, accession, form, afterCreate);
+      });
 }
 
 int MarkTourokuStatusSent(StoreContext& ctx, StoreState& state, int accession, int level) {

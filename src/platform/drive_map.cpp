@@ -1,12 +1,15 @@
 // Windows-form paths onto host folders through the dosdevices folder.
-#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 
+#include "platform/beneath.h"
 #include "platform/files.h"
+#include "platform/host_tree.h"
 #include "platform/text.h"
 
 namespace kv {
@@ -23,11 +26,6 @@ bool IsFolder(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool Present(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
 // The real path of PATH, or PATH itself when it cannot be resolved.
 std::string RealOr(const std::string& path) {
   char buf[PATH_MAX];
@@ -38,23 +36,6 @@ std::string RealOr(const std::string& path) {
 bool HoldsPath(const std::string& folder, const std::string& path) {
   if (path.compare(0, folder.size(), folder) != 0) return false;
   return path.size() == folder.size() || folder == "/" || path[folder.size()] == '/';
-}
-
-// The name in FOLDER that equals NAME without regard to letter case; the
-// first in byte order when several do, so the choice is stable. Empty when
-// none does.
-std::string FindFolded(const std::string& folder, const std::u16string& foldedName) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return {};
-  std::string best;
-  while (dirent* entry = ::readdir(dir)) {
-    std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    if (LowerSimple(FromUtf8(name)) != foldedName) continue;
-    if (best.empty() || name < best) best = name;
-  }
-  ::closedir(dir);
-  return best;
 }
 
 bool MakeOne(const std::string& path, mode_t mode) {
@@ -76,7 +57,8 @@ std::string ResolvedPath::Host() const {
 DriveMap::DriveMap(std::string dosdevices, char16_t defaultDrive)
     : dosdevices_(std::move(dosdevices)),
       defaultDrive_(IsAsciiLetter(defaultDrive) ? LowerAscii(defaultDrive) : kLocalDrive),
-      current_(defaultDrive_) {}
+      current_(defaultDrive_),
+      tree_(std::make_shared<HostTree>(dosdevices_)) {}
 
 std::optional<std::string> DriveMap::DriveFolder(char16_t letter) const {
   if (!IsAsciiLetter(letter)) return std::nullopt;
@@ -109,7 +91,7 @@ void DriveMap::SetCurrentDrive(char16_t letter) {
   if (IsAsciiLetter(letter)) current_ = LowerAscii(letter);
 }
 
-std::optional<ResolvedPath> DriveMap::ResolveParts(std::u16string_view winPath) const {
+std::optional<ResolvedPath> DriveMap::ParsePath(std::u16string_view winPath) const {
   if (winPath.empty()) return std::nullopt;
   char16_t drive = current_;
   std::u16string_view rest = winPath;
@@ -120,9 +102,8 @@ std::optional<ResolvedPath> DriveMap::ResolveParts(std::u16string_view winPath) 
   } else if (winPath.size() >= 2 && IsSeparator(winPath[0]) && IsSeparator(winPath[1])) {
     return std::nullopt;  // "\\server\share", "\\?\…": no drive of ours
   }
-
-  // Check every component before touching the disk.
-  std::vector<std::u16string_view> names;
+  ResolvedPath parsed;
+  parsed.drive = drive;
   size_t start = 0;
   while (start <= rest.size()) {
     size_t end = start;
@@ -132,31 +113,28 @@ std::optional<ResolvedPath> DriveMap::ResolveParts(std::u16string_view winPath) 
       if (name == u"." || name == u"..") return std::nullopt;
       for (char16_t c : name)
         if (c == u':' || c == 0) return std::nullopt;
-      names.push_back(name);
+      parsed.parts.push_back(ToUtf8(name));
     }
     start = end + 1;
   }
+  return parsed;
+}
 
-  auto folder = DriveFolder(drive);
-  if (!folder) return std::nullopt;
-  ResolvedPath resolved;
-  resolved.drive = drive;
-  resolved.driveFolder = *folder;
-  std::string host = *folder;
-  bool present = true;  // once a component is missing, nothing below exists
-  for (auto name : names) {
-    std::string part = ToUtf8(name);
-    if (present && !Present(host + "/" + part)) {
-      std::string found = FindFolded(host, LowerSimple(name));
-      if (found.empty())
-        present = false;
-      else
-        part = found;
-    }
-    host += '/';
-    host += part;
-    resolved.parts.push_back(std::move(part));
+std::optional<ResolvedPath> DriveMap::ResolveParts(std::u16string_view winPath) const {
+  auto resolved = ParsePath(winPath);
+  if (!resolved) return std::nullopt;
+  int root = tree_->Root(resolved->drive, &resolved->driveFolder);
+  if (root < 0) return std::nullopt;
+  const auto leavesDrive = [](int err) { return err == EXDEV || err == ELOOP; };
+  const std::string rel = JoinParts(resolved->parts, resolved->parts.size());
+  int fd = OpenBeneath(root, rel, O_PATH);
+  if (fd >= 0) {
+    ::close(fd);
+    return resolved;
   }
+  if (leavesDrive(errno)) return std::nullopt;
+  if (errno != ENOENT) return resolved;
+  if (leavesDrive(tree_->Match(resolved->drive, root, resolved->parts))) return std::nullopt;
   return resolved;
 }
 

@@ -5,12 +5,15 @@
 // folder in which each entry "c:", "x:", … is a folder or a link to one
 // (for a shared drive, the mounted share).
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kv {
+
+class HostTree;
 
 // The local drive: the terminal's private folder tree ("C:\KV41LENV",
 // "C:\KV41TMP"). Folders made on it are 0700 and files created on it never
@@ -52,14 +55,25 @@ class DriveMap {
   // relative "a\b" on the current drive, both from its root (the working
   // folder's own files are not addressed through the drive map).
   // Backslashes and slashes separate and empty components collapse;
-  // each existing component is matched without regard to letter case, a
-  // missing one keeps the spelling given (non-ASCII names are UTF-8 on
-  // disk). Resolves to nothing: an empty path, an unknown or unmapped
-  // drive, a "." or ".." component, a component holding ":" (a drive or
-  // stream inside the path) or a zero unit, and a "\\server" form. So no
-  // resolved path leaves its drive's folder.
+  // a component that exists as spelled is taken as it is, else the first
+  // in byte order of the names in its folder that equal it without regard
+  // to letter case (see folder_names.h); a missing one keeps the spelling
+  // given (non-ASCII names are UTF-8 on disk). Resolves to nothing: an
+  // empty path, an unknown or unmapped drive, a "." or ".." component, a
+  // component holding ":" (a drive or stream inside the path) or a zero
+  // unit, a "\\server" form, and a path that leads out of its drive's
+  // folder through a symbolic link (an absolute one, or one whose ".."
+  // climbs above the drive). The drive's own dosdevices entry may be a
+  // link: that is how a share is mapped.
   std::optional<std::string> Resolve(std::u16string_view winPath) const;
   std::optional<ResolvedPath> ResolveParts(std::u16string_view winPath) const;
+  // The drive and the names of a path, checked as Resolve checks them,
+  // without touching the disk: DRIVE_FOLDER stays empty, PARTS as given.
+  std::optional<ResolvedPath> ParsePath(std::u16string_view winPath) const;
+
+  // The open drive roots and folder listings behind this map, shared by its
+  // copies.
+  HostTree& Tree() const { return *tree_; }
 
   // Makes the dosdevices folder and the local drive's folder "c:" (both
   // 0700) when there is no "c:" entry yet. False when that fails.
@@ -69,6 +83,7 @@ class DriveMap {
   std::string dosdevices_;
   char16_t defaultDrive_;
   char16_t current_;
+  std::shared_ptr<HostTree> tree_;
 };
 
 // The result of one file operation. Errors are values, never exceptions.
@@ -99,8 +114,10 @@ class FileLock {
 
 // The file operations of the program core, on Windows-form paths. Every
 // operation checks its own result; "written" means the write and the close
-// both succeeded. The real one works on a DriveMap; tests may wrap it to
-// inject faults.
+// both succeeded. Paths resolve as DriveMap::Resolve says, and every system
+// call stays beneath the drive's folder: a symbolic link that leads out of
+// it is refused (kError), one that stays beneath is followed. The real one
+// works on a DriveMap; tests may wrap it to inject faults.
 class Files {
  public:
   virtual ~Files() = default;
@@ -134,10 +151,18 @@ class Files {
                              std::string_view bytes) = 0;
 
   // Creates the file with BYTES only if it does not exist: the content is
-  // written complete to a temporary file that is then linked into place, so
-  // the file appears whole or not at all and one that appeared meanwhile is
-  // never replaced (kExists; the existing file is left as it is).
+  // written complete to a temporary file, flushed, then linked into place,
+  // so the file appears whole or not at all and one that appeared meanwhile
+  // is never replaced (kExists; the existing file is left as it is). A file
+  // that exists in another spelling of its name counts as there.
   virtual FileStatus CreateExclusive(std::u16string_view path, std::string_view bytes) = 0;
+
+  // Lock files: made exclusively as CreateExclusive makes a file, and
+  // replaced whole as ReplaceWhole replaces one, but never flushed. A lock
+  // file that a crash loses reads as free, as a lock of a terminal that
+  // crashed should; one that survives is that terminal's, flushed or not.
+  virtual FileStatus CreateLockFile(std::u16string_view path, std::string_view bytes) = 0;
+  virtual FileStatus ReplaceLockFile(std::u16string_view path, std::string_view bytes) = 0;
 
   virtual FileStatus Delete(std::u16string_view path) = 0;
   // Makes the folder and its missing parents.

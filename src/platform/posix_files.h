@@ -1,10 +1,14 @@
 #pragma once
 // The real file operations: POSIX calls on the host paths a DriveMap gives.
+#include <sys/types.h>
+
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/temp_files.h"
 
 namespace kv {
 
@@ -49,6 +53,8 @@ class PosixFiles final : public Files {
                      std::string_view bytes) override;
 
   FileStatus CreateExclusive(std::u16string_view path, std::string_view bytes) override;
+  FileStatus CreateLockFile(std::u16string_view path, std::string_view bytes) override;
+  FileStatus ReplaceLockFile(std::u16string_view path, std::string_view bytes) override;
 
   FileStatus Delete(std::u16string_view path) override;
   FileStatus MakeFolders(std::u16string_view path) override;
@@ -59,17 +65,32 @@ class PosixFiles final : public Files {
   FileLock LockFile(std::u16string_view path, bool create) override;
 
  private:
-  int Fault(FileStep step, const std::string& hostPath) const;
+  struct Target;
+  enum class Flush { kYes, kNo };
+
+  std::optional<Target> Locate(std::u16string_view path);
+  struct InFolder;
+  FileStatus EnterFolder(std::u16string_view path, FileStatus root, bool write,
+                         InFolder& place);
+  bool Rematch(Target& target);
+  bool RootMoved(Target& target);
+  int Retried(Target& target, const std::function<int()>& open);
+  int Open(Target& target, int flags, mode_t mode = 0666);
+  int OpenFolder(Target& target);
+  std::string NameIn(Target& target, int folder);
+  void SweepOnFirstWrite(Target& target, int folder);
+  int OpenCreating(Target& target, int flags);
+  int LinkUnnamed(int folder, const Target& target, std::string_view bytes);
+  FileStatus Replace(std::u16string_view path, std::string_view bytes, Flush flush);
+  FileStatus Create(std::u16string_view path, std::string_view bytes, Flush flush);
+  int Fault(FileStep step, const Target& target) const;
   void Log(std::u16string text) const;
-  FileStatus RewriteInPlace(const ResolvedPath& target, std::u16string_view path,
-                            std::string_view bytes, int why);
+  FileStatus RewriteInPlace(Target& target, std::u16string_view path, std::string_view bytes,
+                            Flush flush, int why);
 
   DriveMap drives_;
   LogFn log_;
   FaultHook fault_;
 };
-
-// True for a name that PosixFiles uses for its temporary files.
-bool IsTemporaryFileName(std::string_view name);
 
 }  // namespace kv

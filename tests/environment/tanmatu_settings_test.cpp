@@ -18,13 +18,13 @@ class LockWatchFiles : public kvtest::ForwardingFiles {
  public:
   using ForwardingFiles::ForwardingFiles;
   int lockWrites = 0;
-  kv::FileStatus CreateExclusive(std::u16string_view p, std::string_view b) override {
+  kv::FileStatus CreateLockFile(std::u16string_view p, std::string_view b) override {
     if (p.ends_with(u"kztanmatu_H.txt")) ++lockWrites;
-    return inner_.CreateExclusive(p, b);
+    return inner_.CreateLockFile(p, b);
   }
-  kv::FileStatus ReplaceWhole(std::u16string_view p, std::string_view b) override {
+  kv::FileStatus ReplaceLockFile(std::u16string_view p, std::string_view b) override {
     if (p.ends_with(u"kztanmatu_H.txt")) ++lockWrites;
-    return inner_.ReplaceWhole(p, b);
+    return inner_.ReplaceLockFile(p, b);
   }
 };
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "formats/haita_lock.h"
@@ -176,14 +177,29 @@ TEST_F(BlockFileTest, ABlockThatAppearedMeanwhileIsUsedNotReplaced) {
   EXPECT_EQ(b.substr(0, 4096), kv::BuildRecordSlot(SlotKind::kBsyosi, 1, u",$Aours,$$"));
 }
 
+TEST_F(BlockFileTest, ABlockFileReplacedByALinkOutOfTheDriveIsNotWritten) {
+  const std::string outside = tree.Root() + "/outside.bin";
+  const std::string before(4096000, 'o');
+  std::ofstream(outside, std::ios::binary) << before;
+  std::filesystem::create_symlink(outside, tree.Host(kB0));
+  // Not written, and no block file to be had under that name (-2).
+  EXPECT_EQ(kv::WriteBsyosiRecord(*ctx, state, 1, u",$Ax,$$"), -2);
+  std::u16string memo = u"untouched";
+  EXPECT_EQ(kv::ReadBsyosiRecord(*ctx, 1, memo), -1);
+  EXPECT_EQ(memo, u"untouched");
+  std::ifstream in(outside, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+  EXPECT_FALSE(tree.HostExists(LockPath(u"bsyosi410")));
+}
+
 // ---- Crashes while a block file is created --------------------------------
 
 // Dies (SIGKILL) with the whole block written to its temporary file, right
 // before it would be linked into place.
 KV_CHILD("store-block-die-before-link", args) {
   kvtest::DriveTree tree(args.at(0), true);
-  tree.Files().SetFaultHookForTest([](kv::FileStep step, const std::string&) {
-    if (step == kv::FileStep::kCreateLink) ::raise(SIGKILL);
+  tree.Files().SetFaultHookForTest([](kv::FileStep step, const std::string& host) {
+    if (step == kv::FileStep::kCreateLink && host.ends_with("BSYOSIn0")) ::raise(SIGKILL);
     return 0;
   });
   kv::ManualClock clock;
@@ -202,9 +218,19 @@ TEST_F(BlockFileTest, KilledBeforeTheLinkLeavesNoBlockFile) {
   EXPECT_FALSE(tree.HostExists(kB0));
   std::u16string memo;
   EXPECT_EQ(kv::ReadBsyosiRecord(*ctx, 1, memo), 0);  // free, not -2
-  // The next writer creates the whole block.
+  // It left its temporary file; the next writer (its first write into the
+  // folder) removes it, and creates the whole block.
+  const std::string folder = tree.Host(u"D:\\KURAVELDAT\\ZBDATA41");
+  const auto temporaries = [&] {
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      n += kv::IsTemporaryFileName(entry.path().filename().string()) ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(temporaries(), 1);
   ASSERT_EQ(kv::WriteBsyosiRecord(*ctx, state, 1, u",$Aours,$$"), 0);
   EXPECT_EQ(tree.ReadHost(kB0).size(), 4096000u);
+  EXPECT_EQ(temporaries(), 0);
 }
 
 // Creates holdings blocks 0, 1, 2, … one after the other until killed.

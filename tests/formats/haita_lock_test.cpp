@@ -14,11 +14,17 @@
 
 namespace {
 
-// Counts the looks: every look at a lock starts with a read of its file.
+// Counts the looks: every look at a lock starts with the exclusive create of
+// its file, and reads the file only when it is there.
 class CountingFiles : public kvtest::ForwardingFiles {
  public:
   using ForwardingFiles::ForwardingFiles;
+  int creates = 0;
   int reads = 0;
+  kv::FileStatus CreateLockFile(std::u16string_view p, std::string_view b) override {
+    if (p.ends_with(u"_H.txt")) ++creates;
+    return inner_.CreateLockFile(p, b);
+  }
   kv::FileStatus ReadWhole(std::u16string_view p, std::string& b) override {
     if (p.ends_with(u"_H.txt")) ++reads;
     return inner_.ReadWhole(p, b);
@@ -52,7 +58,8 @@ TEST_F(HaitaLockTest, FreeLocksAreTakenAtTheFirstLook) {
     EXPECT_EQ(LockBytes(name), "7\r\n") << c.name;
   }
   EXPECT_EQ(clock.SleepCalls(), 0);
-  EXPECT_EQ(counting.reads, 5);
+  EXPECT_EQ(counting.creates, 5);
+  EXPECT_EQ(counting.reads, 4);  // the missing one is taken by its create alone
 }
 
 TEST_F(HaitaLockTest, NamedLockHeldElsewhere) {

@@ -60,6 +60,12 @@ class ForwardingFiles : public kv::Files {
   kv::FileStatus CreateExclusive(std::u16string_view p, std::string_view b) override {
     return inner_.CreateExclusive(p, b);
   }
+  kv::FileStatus CreateLockFile(std::u16string_view p, std::string_view b) override {
+    return inner_.CreateLockFile(p, b);
+  }
+  kv::FileStatus ReplaceLockFile(std::u16string_view p, std::string_view b) override {
+    return inner_.ReplaceLockFile(p, b);
+  }
   kv::FileStatus Delete(std::u16string_view p) override { return inner_.Delete(p); }
   kv::FileStatus MakeFolders(std::u16string_view p) override { return inner_.MakeFolders(p); }
   std::vector<std::u16string> List(std::u16string_view f) override { return inner_.List(f); }

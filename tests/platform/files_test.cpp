@@ -19,11 +19,14 @@
 #include "platform/text.h"
 #include "platform/worklist.h"
 #include "support/child_process.h"
+#include "support/temp_dir.h"
 
 namespace kv {
 namespace {
 
 namespace fs = std::filesystem;
+using kvtest::Put;
+using kvtest::Slurp;
 
 constexpr size_t kBlockFileBytes = 4096000;  // 1000 bibliographic slots
 
@@ -43,16 +46,7 @@ class TempTree {
   std::string root_;
 };
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
-void Put(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // Every name in a host folder, temporaries included.
 std::vector<std::string> RawNames(const std::string& folder) {
@@ -390,10 +384,13 @@ TEST_F(PosixFilesTest, LocalFilesAreNeverCreatedThroughALink) {
   EXPECT_EQ(Slurp(C("KV41TMP/websyozoutmp.$$$")), "mine");
   EXPECT_EQ(Slurp(outside), "keep");
 
-  // On a shared drive a link is followed (a share may well be built of them).
-  fs::create_symlink(outside, D("KURAVELDAT/linked.txt"));
+  // On a shared drive a link that stays beneath the drive is followed (a
+  // share may well be built of them); one that leaves it is refused there
+  // too (LinksOutOfTheDriveAreRefused).
+  Put(D("KURAVELDAT/real.txt"), "in");
+  fs::create_symlink("real.txt", D("KURAVELDAT/linked.txt"));
   EXPECT_EQ(files_.Append(u"D:\\KURAVELDAT\\linked.txt", "+"), FileStatus::kOk);
-  EXPECT_EQ(Slurp(outside), "keep+");
+  EXPECT_EQ(Slurp(D("KURAVELDAT/real.txt")), "in+");
 }
 
 TEST_F(PosixFilesTest, QueriesDeleteAndList) {

@@ -129,8 +129,10 @@ TEST_F(StartupTest, CleanStartReadsEveryFileInOrder) {
                 u"ksysenv41.txt", u"kv41bldlist.txt", u"SZEI.txt", u"MISE.csv", u"SYUBETU.csv",
                 u"HIMOKU.csv", u"BETU.csv", u"TANA.csv", u"KYOUKA.csv", u"SIRYOU.csv",
                 u"ktanmatu_zousyo.txt", u"Ebase41",
-                // The running-programs line under its lock (taken, then released).
-                u"kidoumenu_H.txt", u"kidoumenu7.txt", u"kidoumenu_H.txt"}));
+                // The running-programs line under its lock: the lock file is
+                // made by its exclusive create, with no look before it, and
+                // its owner is read before the release.
+                u"kidoumenu7.txt", u"kidoumenu_H.txt"}));
   EXPECT_EQ(LogSites(), Sites{u"106"});
   EXPECT_TRUE(d().BoxesShown().empty());
 

@@ -1,8 +1,11 @@
 #pragma once
 // Small helpers shared by tests: a temporary folder removed at the end of
-// the scope, and an environment variable set for one scope.
+// the scope, whole host files read and written, and an environment variable
+// set for one scope.
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -30,6 +33,17 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// The bytes of a host file ("" when it cannot be read).
+inline std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Writes a host file whole.
+inline void Put(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
 
 // Sets (or, with nullptr, removes) an environment variable for one scope.
 class ScopedEnv {
