@@ -314,6 +314,7 @@ void WireCommitCommands(Program& program, RegistrationState& reg, CommitCommandS
   on(f.N10, N10Click);
   on(f.N5, N5Click);
   on(f.N2, N2Click);
+  on(f.BBclose, N2Click);
   on(f.Btouroku, BtourokuClick);
   on(f.Bcancel, BcancelClick);
   on(f.Ejan, EjanClick);

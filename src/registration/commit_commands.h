@@ -45,7 +45,8 @@ void N5Click(Program& program, RegistrationState& reg);
 void BcancelClick(Program& program, RegistrationState& reg);
 
 // ---- Close ----
-// "このメニューを終了する": the close query offers to save a modified record.
+// "このメニューを終了する" and the "メニューの終了" button: the close query
+// offers to save a modified record.
 void N2Click(Program& program, RegistrationState& reg);
 
 // ---- The lookup field ----
