@@ -90,6 +90,7 @@ void Control::SetText(std::u16string text) { StoreText(std::move(text)); }
 void Control::StoreText(std::u16string text) {
   if (text_ == text) return;
   text_ = std::move(text);
+  TextStored();
   Changed(ControlProperty::kText);
 }
 

@@ -237,6 +237,8 @@ class Control {
   void Changed(ControlProperty property);
   // Sets the text without any event (selection and list paths).
   void StoreText(std::u16string text);
+  // The text has just changed, before the followers hear of it.
+  virtual void TextStored() {}
   // The default action of a key after OnKeyPress / OnKeyDown let it through.
   virtual void DefaultKey(char16_t key);
   virtual void DefaultKeyDown(int vk, ShiftState shift);

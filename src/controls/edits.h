@@ -55,6 +55,8 @@ class TextControl : public Control {
   void InsertByUser(std::u16string_view text);
   void DeleteByUser(int start, int length);
   void ClampSelection();
+  // A follower that shows the new text reads a selection inside it.
+  void TextStored() override { ClampSelection(); }
 
  private:
   bool readOnly_ = false;

@@ -1192,6 +1192,86 @@ TEST_F(ControlsTest, ObserverSeesEveryChangeBeforeTheEventFires) {
   EXPECT_EQ(recorder.changes.size(), before);
 }
 
+// A follower that shows the text when it changes also shows the selection
+// then: the selection it reads must lie inside the new text, on every path
+// that changes a text control's text.
+TEST_F(ControlsTest, SelectionLiesInsideTheTextWhenTheTextChangeIsSeen) {
+  auto* edit = Make<Edit>("edit");
+  auto* combo = Make<ComboBox>("combo");
+  combo->Items().Add(u"3:みどり図書販売");
+  combo->Items().Add(u"1:購入");
+  class Checker final : public ControlObserver {
+   public:
+    void OnChanged(Control& control, ControlProperty property) override {
+      auto* t = dynamic_cast<TextControl*>(&control);
+      if (t == nullptr || property != ControlProperty::kText) return;
+      const int len = static_cast<int>(t->Text().size());
+      if (t->SelStart() < 0 || t->SelLength() < 0 || t->SelStart() + t->SelLength() > len) {
+        bad.push_back(control.Name() + " " + std::to_string(t->SelStart()) + "+" +
+                      std::to_string(t->SelLength()) + " of " + std::to_string(len));
+      }
+    }
+    std::vector<std::string> bad;
+  } checker;
+  form.AddObserver(&checker);
+
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+  };
+  const std::vector<Case> cases = {
+      {"program sets a shorter text over a selection",
+       [&] {
+         edit->SetText(u"吾輩は猫である（改）");
+         edit->SelectAll();
+         edit->SetText(u"こころ");
+       }},
+      {"program empties a text with the caret at its end",
+       [&] {
+         edit->SetText(u"吾輩は猫である");
+         edit->SetSelStart(7);
+         edit->SetText(u"");
+       }},
+      {"user types over a selection",
+       [&] {
+         edit->SetText(u"吾輩は猫である");
+         edit->SetFocus();
+         edit->SelectAll();
+         edit->UserKey(u'x');
+       }},
+      {"user deletes a selection",
+       [&] {
+         edit->SetText(u"吾輩は猫である");
+         edit->SetFocus();
+         edit->SelectAll();
+         edit->UserKeyDown(kVkDelete);
+       }},
+      {"program picks a shorter item",
+       [&] {
+         combo->SetItemIndex(0);
+         combo->SelectAll();
+         combo->SetItemIndex(1);
+       }},
+      {"program clears the item",
+       [&] {
+         combo->SetItemIndex(0);
+         combo->SetItemIndex(-1);
+       }},
+      {"items reset",
+       [&] {
+         combo->SetItemIndex(0);
+         combo->SelectAll();
+         combo->Items().Clear();
+       }},
+  };
+  for (const Case& c : cases) {
+    checker.bad.clear();
+    c.act();
+    EXPECT_TRUE(checker.bad.empty()) << c.what << ": " << checker.bad.front();
+  }
+  form.RemoveObserver(&checker);
+}
+
 // ---- Form, grid, status bar, gestures ----
 
 TEST_F(ControlsTest, CloseQueryCanRefuseAndAClosedFormTakesNoInput) {

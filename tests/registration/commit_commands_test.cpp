@@ -441,20 +441,30 @@ TEST_F(CommitCommandsTest, CancelAnsweredNoKeepsTheRecordAndSwallowsOneLookupExi
 
 // ---- Close ----
 
-TEST_F(CommitCommandsTest, CloseCommandAsksTheFormToClose) {
+// The menu item and the "メニューの終了" button both close the window
+// through its close query.
+class CommitCommandsCloseTest : public CommitCommandsTest,
+                                public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CommitCommandsCloseTest, AsksTheFormToClose) {
+  Control* command = f().FindControl(GetParam());
+  ASSERT_NE(command, nullptr);
   int queries = 0;
   f().OnCloseQuery = [&](bool& canClose) {
     ++queries;
     canClose = false;
   };
-  ASSERT_TRUE(f().N2->UserClick());
+  ASSERT_TRUE(command->UserClick());
   EXPECT_EQ(queries, 1);
   EXPECT_FALSE(f().Closed());
 
   f().OnCloseQuery = [&](bool& canClose) { canClose = true; };
-  ASSERT_TRUE(f().N2->UserClick());
+  ASSERT_TRUE(command->UserClick());
   EXPECT_TRUE(f().Closed());
 }
+
+INSTANTIATE_TEST_SUITE_P(MenuAndButton, CommitCommandsCloseTest,
+                         ::testing::Values("N2", "BBclose"));
 
 // ---- The order-receipt mode ----
 

@@ -172,6 +172,38 @@ TEST_F(FormInputTest, ShiftWithCaretKeysSelectsInTheModel) {
   EXPECT_EQ(edit->text(), QStringLiteral("abcx"));
 }
 
+// Qt's complaints while the test runs.
+std::vector<std::string>* g_qtWarnings = nullptr;
+void CollectQtWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (g_qtWarnings != nullptr && type != QtDebugMsg && type != QtInfoMsg) {
+    g_qtWarnings->push_back(message.toStdString());
+  }
+}
+
+// The program replacing a selected text by a shorter one (a record loaded
+// over the one on screen) shows the new text without Qt being asked for a
+// selection beyond its end.
+TEST_F(FormInputTest, ShorterTextOverABackwardSelectionShowsWithoutWarnings) {
+  form_->Eznum->SetText(u"吾輩は猫である（改）");
+  ASSERT_TRUE(form_->Eznum->SetFocus());
+  auto* edit = Widget<QLineEdit>("Eznum");
+  TypeKey(edit, Qt::Key_End);
+  TypeKey(edit, Qt::Key_Home, {}, Qt::ShiftModifier);
+  ASSERT_EQ(form_->Eznum->SelLength(), 10);
+  ASSERT_EQ(edit->cursorPosition(), 0);
+  std::vector<std::string> warnings;
+  g_qtWarnings = &warnings;
+  QtMessageHandler previous = qInstallMessageHandler(CollectQtWarning);
+  form_->Eznum->SetText(u"こころ");
+  ProcessEvents();
+  qInstallMessageHandler(previous);
+  g_qtWarnings = nullptr;
+  EXPECT_TRUE(warnings.empty()) << warnings.front();
+  EXPECT_EQ(edit->text(), QStringLiteral("こころ"));
+  EXPECT_EQ(edit->cursorPosition(), 3);
+  EXPECT_EQ(form_->Eznum->SelStart(), 3);
+}
+
 TEST_F(FormInputTest, CopyAndPasteGoThroughTheModel) {
   form_->Eznum->SetText(u"123");
   ASSERT_TRUE(form_->Eznum->SetFocus());
