@@ -2,10 +2,42 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
 
 #include "ui/qt_text.h"
 
 namespace kv {
+namespace {
+
+// A box whose Escape and close button can be turned off.
+class QuestionBox final : public QMessageBox {
+ public:
+  QuestionBox(QWidget* parent, bool escapable) : QMessageBox(parent), escapable_(escapable) {
+    if (!escapable_) setWindowFlag(Qt::WindowCloseButtonHint, false);
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (!escapable_ && event->matches(QKeySequence::Cancel)) {
+      event->accept();
+      return;
+    }
+    QMessageBox::keyPressEvent(event);
+  }
+  void closeEvent(QCloseEvent* event) override {
+    if (!escapable_) {
+      event->ignore();
+      return;
+    }
+    QMessageBox::closeEvent(event);
+  }
+
+ private:
+  bool escapable_;
+};
+
+}  // namespace
 
 MessageBoxLook LookOf(MsgKind kind, std::u16string_view caption) {
   MessageBoxLook look;
@@ -26,6 +58,7 @@ MessageBoxLook LookOf(MsgKind kind, std::u16string_view caption) {
       look.buttons = QMessageBox::Yes | QMessageBox::No;
       look.defaultButton = QMessageBox::Yes;
       look.escapeButton = QMessageBox::No;
+      look.escapable = false;
       break;
     case MsgKind::kConfirmCancel:
       look.icon = QMessageBox::Question;
@@ -49,7 +82,7 @@ MsgAnswer AnswerOf(QMessageBox::StandardButton button) {
 MsgAnswer QtMessageBoxes::Show(MsgKind kind, std::u16string_view text,
                                std::u16string_view caption) {
   MessageBoxLook look = LookOf(kind, caption);
-  QMessageBox box(parent_.data());
+  QuestionBox box(parent_.data(), look.escapable);
   box.setIcon(look.icon);
   box.setWindowTitle(look.title);
   // Messages quote fetched titles and file contents: never as markup.

@@ -16,15 +16,21 @@ struct MessageBoxLook {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QMessageBox::StandardButtons buttons = QMessageBox::Ok;
   QMessageBox::StandardButton defaultButton = QMessageBox::Ok;
-  // Escape and the window's close button answer with this one.
+  // Escape and the window's close button answer with this one, unless the
+  // box cannot be escaped.
   QMessageBox::StandardButton escapeButton = QMessageBox::Ok;
+  // A Yes/No question has no way out but its two buttons: Escape and the
+  // close button do nothing (a slip of the key must not answer "No" to
+  // "save the record?").
+  bool escapable = true;
   QString title;
 };
 
 // The plain information display has one OK button and no title of ours
 // (the application's name); warnings and errors have OK, their icon and
 // the caption; confirmations Yes/No (and Cancel) with the question icon
-// and the caption, Yes first and default.
+// and the caption, Yes first and default. Escape answers Cancel where
+// there is one and OK on an OK box; a Yes/No question takes no Escape.
 MessageBoxLook LookOf(MsgKind kind, std::u16string_view caption);
 // The answer of a box closed with BUTTON (a box closed otherwise answers
 // with its escape button).

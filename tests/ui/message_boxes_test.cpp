@@ -3,6 +3,8 @@
 // model fires no Exit or Enter.
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
@@ -32,6 +34,7 @@ struct SeenBox {
   QStringList buttons;
   QString defaultButton;
   bool modal = false;
+  bool stayedOpen = false;  // Escape left it open
 };
 
 // Answers the next box that opens by pressing the button showing LABEL
@@ -49,7 +52,15 @@ void AnswerNextBox(SeenBox& seen, const QString& label) {
     seen.buttons.sort();
     if (QPushButton* d = box->defaultButton()) seen.defaultButton = d->text();
     if (label.isEmpty()) {
-      box->reject();
+      // Escape as the keyboard gives it.
+      QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(box, &escape);
+      // A box that takes no Escape is still open: answered No here, after
+      // the test has seen that it stayed.
+      if (QApplication::activeModalWidget() == box) {
+        seen.stayedOpen = true;
+        box->button(QMessageBox::No)->click();
+      }
       return;
     }
     for (QAbstractButton* b : box->buttons()) {
@@ -118,7 +129,6 @@ TEST_F(MessageBoxesTest, ButtonsAnswerAndEscapeIsNoOrCancel) {
       {MsgKind::kInfo, "", MsgAnswer::kOk},
       {MsgKind::kConfirm, "はい(&Y)", MsgAnswer::kYes},
       {MsgKind::kConfirm, "いいえ(&N)", MsgAnswer::kNo},
-      {MsgKind::kConfirm, "", MsgAnswer::kNo},
       {MsgKind::kConfirmCancel, "いいえ(&N)", MsgAnswer::kNo},
       {MsgKind::kConfirmCancel, "キャンセル", MsgAnswer::kCancel},
       {MsgKind::kConfirmCancel, "", MsgAnswer::kCancel},
@@ -128,7 +138,18 @@ TEST_F(MessageBoxesTest, ButtonsAnswerAndEscapeIsNoOrCancel) {
     SeenBox seen;
     AnswerNextBox(seen, c.press);
     EXPECT_EQ(boxes_.Show(c.kind, u"保存しますか？", u"確認"), c.answer);
+    EXPECT_FALSE(seen.stayedOpen);
   }
+}
+
+// A Yes/No question ("現在のデータを登録しますか?" at close, say) is
+// answered by its buttons only: Escape and the close button leave it open.
+TEST_F(MessageBoxesTest, AYesNoQuestionTakesNoEscape) {
+  SeenBox seen;
+  AnswerNextBox(seen, "");
+  EXPECT_EQ(boxes_.Show(MsgKind::kConfirm, u"現在のデータを登録しますか?", u"登録の確認"),
+            MsgAnswer::kNo);
+  EXPECT_TRUE(seen.stayedOpen);
 }
 
 TEST_F(MessageBoxesTest, MarkupInATextIsShownAsItIs) {
