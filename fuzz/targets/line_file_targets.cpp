@@ -311,23 +311,23 @@ void FuzzWebShareSettings(const uint8_t* data, size_t size) {
     KV_FUZZ_CHECK(kv::DescrambleSetting(text, 0, tables).size() == text.size());
   }
 
-  // The mode written reads back when the file has at most one mode line;
-  // every other line keeps its bytes.
+  // The mode written reads back, whatever mode lines the file held; every
+  // other line keeps its bytes.
   size_t modeLines = 0;
   for (const std::u16string& text : texts) {
     const std::vector<std::u16string> f = kv::SplitCommaText(text);
     modeLines += !f.empty() && f[0] == u"3";
   }
   const int mode = size > 0 ? data[0] % 4 : 0;
+  const std::vector<kv::ByteLine> before = lines;
   kv::PutWebsyozouModeLine(lines, mode);
   KV_FUZZ_CHECK(lines.size() == texts.size() + (modeLines == 0 ? 1 : 0));
-  size_t changed = 0;
-  for (size_t i = 0; i < texts.size(); ++i) changed += lines[i].text != texts[i];
-  KV_FUZZ_CHECK(changed <= 1);
-  if (modeLines <= 1) {
-    const kv::WebShareSettings again = kv::ParseWebShareSettings(Texts(lines), tables);
-    KV_FUZZ_CHECK(again.hasModeLine && again.websyozouMode == mode);
+  for (size_t i = 0; i < before.size(); ++i) {
+    const std::vector<std::u16string> f = kv::SplitCommaText(before[i].text);
+    if (f.empty() || f[0] != u"3") KV_FUZZ_CHECK(lines[i].bytes == before[i].bytes);
   }
+  const kv::WebShareSettings again = kv::ParseWebShareSettings(Texts(lines), tables);
+  KV_FUZZ_CHECK(again.hasModeLine && again.websyozouMode == mode);
 }
 
 void FuzzSintyakuRecord(const uint8_t* data, size_t size) {
