@@ -275,6 +275,14 @@ void FuzzHukuhonFiles(const uint8_t* data, size_t size) {
   const int updated = kv::UpdateHukuhonCopyLine(copyLines, copy, accession);
   KV_FUZZ_CHECK(updated == 0 || updated == 1);
   if (updated == 0) KV_FUZZ_CHECK(copyLines == lines);
+  // The item's own line is there afterwards.
+  const std::u16string own = kv::IntText(copy) + u"," + kv::IntText(accession) + u",0";
+  KV_FUZZ_CHECK(std::find(copyLines.begin(), copyLines.end(), own) != copyLines.end() ||
+                std::any_of(copyLines.begin(), copyLines.end(), [&](const std::u16string& line) {
+                  const std::vector<std::u16string> f = kv::SplitCommaText(line);
+                  return f.size() >= 2 && f.size() <= 3 && kv::LeadingInt(f[0]) == copy &&
+                         kv::LeadingInt(f[1]) == accession;
+                }));
 
   copyLines = lines;
   bool reserved = false;
