@@ -53,5 +53,24 @@ void FuzzTanmatuOptions(const uint8_t* data, size_t size);
 void FuzzDriveList(const uint8_t* data, size_t size);
 void FuzzCodeLists(const uint8_t* data, size_t size);
 void FuzzLogSettings(const uint8_t* data, size_t size);
+void FuzzPageBytes(const uint8_t* data, size_t size);
+void FuzzNdlSearchPage(const uint8_t* data, size_t size);
+void FuzzNdlDetailPage(const uint8_t* data, size_t size);
+void FuzzBooksellerPage(const uint8_t* data, size_t size);
+void FuzzBooksellerPricePage(const uint8_t* data, size_t size);
+void FuzzBooksInPrintPage(const uint8_t* data, size_t size);
+void FuzzBuildList(const uint8_t* data, size_t size);
+void FuzzWindowLayout(const uint8_t* data, size_t size);
+void FuzzKidouMenuList(const uint8_t* data, size_t size);
+void FuzzKobetuDefaults(const uint8_t* data, size_t size);
+void FuzzKanaReading(const uint8_t* data, size_t size);
+void FuzzWebsyozouLines(const uint8_t* data, size_t size);
+void FuzzSaitourokuQueue(const uint8_t* data, size_t size);
+void FuzzHukuhonFiles(const uint8_t* data, size_t size);
+void FuzzWebShareSettings(const uint8_t* data, size_t size);
+void FuzzSintyakuRecord(const uint8_t* data, size_t size);
+void FuzzWebHandover(const uint8_t* data, size_t size);
+void FuzzHatLines(const uint8_t* data, size_t size);
+void FuzzKasiLines(const uint8_t* data, size_t size);
 
 }  // namespace kvfuzz

@@ -91,8 +91,10 @@ std::u16string ReplaceToFixpoint(std::u16string_view text, std::u16string_view p
   std::u16string out;
   out.reserve(text.size());
   const size_t n = pattern.size();
+  // The last unit first: most positions end in another unit.
   auto endsWithPattern = [&] {
-    return out.size() >= n && std::u16string_view(out).substr(out.size() - n) == pattern;
+    return out.size() >= n && out.back() == pattern.back() &&
+           std::u16string_view(out).substr(out.size() - n) == pattern;
   };
   for (char16_t c : text) {
     out.push_back(c);

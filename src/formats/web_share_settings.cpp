@@ -106,15 +106,18 @@ std::u16string WebModeStatusText(const WebShareSettings& s) {
 }
 
 void PutWebsyozouModeLine(std::vector<ByteLine>& lines, int mode) {
-  ByteLine line = MakeByteLine(u"3," + IntText(mode));
+  const ByteLine line = MakeByteLine(u"3," + IntText(mode));
+  // The reader takes the last mode line: a later one left as it was would
+  // undo the mode saved in the first.
+  bool found = false;
   for (ByteLine& l : lines) {
     const std::vector<std::u16string> f = SplitCommaText(l.text);
     if (!f.empty() && f[0] == u"3") {
-      l = std::move(line);
-      return;
+      l = line;
+      found = true;
     }
   }
-  lines.push_back(std::move(line));
+  if (!found) lines.push_back(line);
 }
 
 }  // namespace kv

@@ -70,8 +70,10 @@ WebShareSettings ParseWebShareSettings(const std::vector<std::u16string>& lines,
 // The status line Lwebmode.
 std::u16string WebModeStatusText(const WebShareSettings& settings);
 
-// The file's lines with the first key-3 line replaced by "3," + MODE (or
-// that line appended); every other line keeps its bytes.
+// The file's lines with the key-3 line replaced by "3," + MODE (or that
+// line appended); every other line keeps its bytes. A file holding more
+// than one key-3 line has each of them replaced, since the last one is the
+// one read.
 void PutWebsyozouModeLine(std::vector<ByteLine>& lines, int mode);
 
 }  // namespace kv

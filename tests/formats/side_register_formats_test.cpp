@@ -253,6 +253,16 @@ TEST(WebShareSettingsTest, ModeLineKeepsOtherBytes) {
   EXPECT_EQ(JoinByteLines(lines), "3,3\r\n");
 }
 
+TEST(WebShareSettingsTest, ModeSavedReadsBackWithTwoModeLines) {
+  // The last mode line is the one read, so every one of them takes the mode.
+  std::vector<ByteLine> lines = SplitByteLines("3,1\r\n2,Z\r\n3,2\r\n");
+  PutWebsyozouModeLine(lines, 3);
+  EXPECT_EQ(JoinByteLines(lines), "3,3\r\n2,Z\r\n3,3\r\n");
+  std::vector<std::u16string> texts;
+  for (const ByteLine& line : lines) texts.push_back(line.text);
+  EXPECT_EQ(ParseWebShareSettings(texts, {}).websyozouMode, 3);
+}
+
 }  // namespace
 }  // namespace kv
 
