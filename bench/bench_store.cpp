@@ -32,7 +32,7 @@ class Tree {
     services_.files = files_.get();
     services_.clock = &clock_;
     ctx_ = std::make_unique<kv::StoreContext>(
-        kv::StoreContext{services_, u"D:", u"D:", 3, 5, 1, {}, {}});
+        kv::StoreContext{services_, u"D:", u"D:", 3, 5, 1, {}, {}, {}});
     for (int b = 0; b < kBlocks; ++b) {
       kv::WriteBsyosiRecord(*ctx_, state_, b * 1000 + 1, u",$Ax,$$");
       std::string status = kv::BuildBlankStatusBlock(b);

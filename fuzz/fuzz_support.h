@@ -64,7 +64,7 @@ struct FuzzServices {
   kv::Services services;
   // Shared data and lock folders on E:, lock level 0, terminal 1.
   kv::StoreContext store{services, std::u16string(kSharedDrive), std::u16string(kSharedDrive),
-                         0, 5, 1, {}, {}};
+                         0, 5, 1, {}, {}, {}};
 };
 
 // Writes BYTES as the file WIN_PATH of the tree and removes it again when

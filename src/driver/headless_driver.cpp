@@ -804,7 +804,7 @@ ActionResult HeadlessDriver::WriteRegisteredRecord(std::u16string_view dataDrive
   Services services;
   services.files = files_.get();
   services.clock = &clock_;
-  StoreContext ctx{services, std::u16string(dataDrive), u"", 0, 5, 0, {}, {}};
+  StoreContext ctx{services, std::u16string(dataDrive), u"", 0, 5, 0, {}, {}, {}};
   const std::u16string root = std::u16string(dataDrive) + u"\\KURAVELDAT\\";
   for (const char16_t* folder : {u"ZBDATA41", u"ZLDATA41", u"KZFLAG41"}) {
     if (files_->MakeFolders(root + folder) != FileStatus::kOk) {

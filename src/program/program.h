@@ -74,7 +74,7 @@ class Program {
   BarcodeFormat barcode;
   MiseTable mise;
   WebsyozouModeState websyozou;
-  StoreContext store{services_, {}, {}, 0, 5, 0, {}, {}};
+  StoreContext store{services_, {}, {}, 0, 5, 0, {}, {}, {}};
   StoreState storeState;
   SyosiState syosi;
   LookupState lookup;

@@ -206,7 +206,7 @@ KV_CHILD("store-block-die-before-link", args) {
   kv::Services services;
   services.files = &tree.Files();
   services.clock = &clock;
-  kv::StoreContext ctx{services, u"D:", u"C:", 3, 5, 8, {}, {}};
+  kv::StoreContext ctx{services, u"D:", u"C:", 3, 5, 8, {}, {}, {}};
   kv::StoreState state;
   kv::WriteBsyosiRecord(ctx, state, 1, u",$Achild,$$");
   return 0;
@@ -240,7 +240,7 @@ KV_CHILD("store-block-create-loop", args) {
   kv::Services services;
   services.files = &tree.Files();
   services.clock = &clock;
-  kv::StoreContext ctx{services, u"D:", u"C:", 0, 5, 8, {}, {}};
+  kv::StoreContext ctx{services, u"D:", u"C:", 0, 5, 8, {}, {}, {}};
   for (int block = 0; block < 999; ++block) {
     kv::WriteLsyosiRecord(ctx, block * 1000 + 1, u",$aloop,$$");
   }

@@ -143,7 +143,7 @@ KV_CHILD("store-ebase-die-before-write", args) {
   kv::Services services;
   services.files = &dying;
   services.clock = &clock;
-  kv::StoreContext ctx{services, u"D:", u"C:", 2, 5, 8, {}, {}};
+  kv::StoreContext ctx{services, u"D:", u"C:", 2, 5, 8, {}, {}, {}};
   kv::StoreState state;
   kv::EbaseLabelTexts labels;
   kv::UpdateEbaseCounters(ctx, state, 7777, false, labels);

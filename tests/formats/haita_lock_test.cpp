@@ -320,7 +320,7 @@ KV_CHILD("store-lock-race", args) {
   kv::Services services;
   services.files = &marking;
   services.clock = &clock;
-  kv::StoreContext ctx{services, u"C:", u"C:", 2, 3, terminal, {}, {}};
+  kv::StoreContext ctx{services, u"C:", u"C:", 2, 3, terminal, {}, {}, {}};
   bool waited = false;
   ctx.haitaWait = [&](bool shown) { waited = waited || shown; };
 

@@ -134,7 +134,7 @@ KV_CHILD("index-bucket-writer", args) {
   services.files = &tree.Files();
   services.clock = &clock;
   StoreContext ctx{services, u"D:", u"C:", std::stoi(args.at(1)), 30, std::stoi(args.at(2)),
-                   {}, {}};
+                   {}, {}, {}};
   const int first = std::stoi(args.at(3));
   const int count = std::stoi(args.at(4));
   for (int i = 0; i < count; ++i) {

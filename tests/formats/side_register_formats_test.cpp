@@ -171,7 +171,7 @@ TEST(WebsyozouLineTest, BucketPathsAndTheirShape) {
   const WebsyozouRoot ftp{true, u"", u"/base5"};
   EXPECT_EQ(WebsyozouBucketPath({WebsyozouKeyKind::kIsbn, u"abcdefgh"}, drive),
             u"Z:\\DATA\\gh\\ef\\0d");
-  EXPECT_EQ(WebsyozouBucketPath({WebsyozouKeyKind::kRecordId, u"0012345678"}, WebsyozouRoot{true}),
+  EXPECT_EQ(WebsyozouBucketPath({WebsyozouKeyKind::kRecordId, u"0012345678"}, WebsyozouRoot{true, u"", u""}),
             u"data/78/56/004");
   EXPECT_EQ(WebsyozouBucketPath({WebsyozouKeyKind::kZenkoku, u"21234567"}, ftp),
             u"/base5/data/67/45/0003");
@@ -290,7 +290,9 @@ TEST(SideRegisterParsersTest, AnyInputIsTakenSafely) {
       EXPECT_TRUE(IsWebsyozouBucketPath(WebsyozouBucketPath(key, root), root));
     }
     IsWebsyozouBucketPath(a, WebsyozouRoot{false, u"Z", u""});
-    if (auto e = ParseWebsyozouPendingEntry(a + u"," + b + u"," + c)) EXPECT_FALSE(e->line.empty());
+    if (auto e = ParseWebsyozouPendingEntry(a + u"," + b + u"," + c)) {
+      EXPECT_FALSE(e->line.empty());
+    }
     std::vector<ByteLine> bucket = SplitByteLines(EncodeCp932(a + u"\r\n" + b));
     MergeWebsyozouLine(bucket, c, b);
     SaitourokuDisplayForm(a + u"," + b);

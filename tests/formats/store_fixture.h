@@ -143,7 +143,7 @@ class StoreFixture : public ::testing::Test {
     services.clock = &clock;
     services.messages = &boxes;
     ctx = std::make_unique<kv::StoreContext>(kv::StoreContext{services, u"D:", u"C:", 3, 5, 7,
-                                                              {}, {}});
+                                                              {}, {}, {}});
     ctx->haitaWait = [this](bool shown) { waitSigns.push_back(shown); };
   }
 

@@ -541,7 +541,9 @@ TEST_F(TourokuOpeningTest, AnOpeningGivesBackTheLockStillHeldForAnotherNumber) {
     EXPECT_FALSE(LockFileExists(5));
     EXPECT_EQ(app().tourokuNumber, c.openAfter);
     EXPECT_EQ(LockFileExists(6), c.openAfter == 6 || c.otherTerminalHoldsIt);
-    if (c.openAfter == 6) EXPECT_EQ(app().recordLockHeld, 1);
+    if (c.openAfter == 6) {
+      EXPECT_EQ(app().recordLockHeld, 1);
+    }
     // The close (or the next commit) releases the one lock now held.
     ReleaseRecordLock(*program);
     EXPECT_EQ(LockFileExists(6), c.otherTerminalHoldsIt);

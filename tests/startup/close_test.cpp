@@ -180,7 +180,7 @@ TEST_F(CloseTest, YesSavesTheOpenRecord) {
   std::u16string slot;
   kv::Services services;
   services.files = &d().Files();
-  kv::StoreContext ctx{services, u"D:", u"E:", 0, 5, 0, {}, {}};
+  kv::StoreContext ctx{services, u"D:", u"E:", 0, 5, 0, {}, {}, {}};
   ASSERT_EQ(ReadBsyosiRecord(ctx, 123, slot), 1);
   EXPECT_NE(slot.find(u"夏の庭　新版"), std::u16string::npos);
   EXPECT_FALSE(d().FileExists(LockFile(123)));

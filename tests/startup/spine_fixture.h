@@ -105,7 +105,7 @@ class SpineFixture : public ::testing::Test {
     kv::Services services;
     services.files = &driver->Files();
     services.clock = &clock_;
-    kv::StoreContext ctx{services, u"D:", u"E:", 0, 5, 0, {}, {}};
+    kv::StoreContext ctx{services, u"D:", u"E:", 0, 5, 0, {}, {}, {}};
     for (auto folder : {u"D:\\KURAVELDAT\\ZBDATA41", u"D:\\KURAVELDAT\\ZLDATA41",
                         u"D:\\KURAVELDAT\\KZFLAG41"}) {
       Folder(folder);
