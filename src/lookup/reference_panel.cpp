@@ -11,9 +11,8 @@
 #include "platform/text.h"
 #include "program/program.h"
 #include "store/entry_form_reset.h"
-#include "store/kobetu_parser.h"
 #include "store/store_form.h"
-#include "store/syosi_parser.h"
+#include "store/record_memos.h"
 
 namespace kv {
 namespace {
@@ -97,11 +96,9 @@ void BoksansyouClick(Program& p) {
                  kResetAllKeepNumber);
   const int n = lookup.sansyouNumber;
   if (ReadBsyosiRecordToMemo(p.store, n, *f.Mbsyosi) == 1) {
-    LoadSyosiRecordToForm(f, p.syosi, lookup.fetchedSyosi,
-                          HostOf(p, &ProgramSettings::creatorPages));
+    LoadSyosiMemoToForm(p);
     if (ReadLsyosiRecordToMemo(p.store, n, *f.Mlsyosi) == 1) {
-      LoadKobetuRecordToForm(f, p.storeState.kobetu, a.webDisplayLevel, a.zyosekiMode,
-                             p.priceRates);
+      LoadKobetuMemoToForm(p);
       a.recordModified = 1;
       p.log.logDetail = IntText(a.tourokuNumber) + u"→" + IntText(n);
       WriteLogLine(p.services(), p.log, 0, u"128", u"064", u"書誌登録・他書誌参照",

@@ -8,7 +8,6 @@
 #include "formats/material_barcode.h"
 #include "formats/operation_log.h"
 #include "formats/touroku_status.h"
-#include "platform/settings.h"
 #include "platform/text.h"
 #include "program/program.h"
 #include "program/registration_state.h"
@@ -17,6 +16,7 @@
 #include "store/kobetu_parser.h"
 #include "store/store_form.h"
 #include "store/syosi_parser.h"
+#include "store/record_memos.h"
 
 namespace kv {
 namespace {
@@ -78,9 +78,7 @@ bool LoadRegisteredRecord(Program& p, int n) {
     // The parser fills only the fields the record has: whatever the form
     // held (a kept record, hand-over data) must not mix into this one.
     ClearSyosiRecordControls(f);
-    const ProgramSettings* settings = p.services().settings;
-    LoadSyosiRecordToForm(f, p.syosi, p.lookup.fetchedSyosi,
-                          settings != nullptr ? settings->creatorPages : ServiceHost{});
+    LoadSyosiMemoToForm(p);
     if (AnyRemarkMarker(p.syosi) && !f.Eisbn->Text().empty()) {
       f.Ejan->SetText(f.Eisbn->Text());
     }
@@ -88,8 +86,7 @@ bool LoadRegisteredRecord(Program& p, int n) {
     const int h = ReadLsyosiRecordToMemo(p.store, n, *f.Mlsyosi);
     p.log.lastResult = h;
     if (h == 1) {
-      LoadKobetuRecordToForm(f, p.storeState.kobetu, a.webDisplayLevel, a.zyosekiMode,
-                             p.priceRates);
+      LoadKobetuMemoToForm(p);
       a.recordModified = 1;
     } else {
       a.recordModified = 0;

@@ -13,7 +13,6 @@
 #include "formats/operation_log.h"
 #include "formats/touroku_status.h"
 #include "platform/file_errors.h"
-#include "platform/settings.h"
 #include "platform/text.h"
 #include "program/program.h"
 #include "program/registration_state.h"
@@ -22,10 +21,10 @@
 #include "registration/price_handlers.h"
 #include "store/entry_form_reset.h"
 #include "store/fetched_syosi_form.h"
-#include "store/kobetu_parser.h"
 #include "store/save_transaction.h"
 #include "store/store_form.h"
 #include "store/syosi_parser.h"
+#include "store/record_memos.h"
 
 namespace kv {
 namespace {
@@ -312,14 +311,11 @@ int LoadNextKasiItem(Program& program) {
   program.log.lastResult = r;
   if (r == 1) {
     ClearSyosiRecordControls(f);
-    const ProgramSettings* settings = program.services().settings;
-    LoadSyosiRecordToForm(f, program.syosi, program.lookup.fetchedSyosi,
-                          settings != nullptr ? settings->creatorPages : ServiceHost{});
+    LoadSyosiMemoToForm(program);
     r = ReadLsyosiRecordToMemo(program.store, n, *f.Mlsyosi);
     program.log.lastResult = r;
     if (r == 1) {
-      LoadKobetuRecordToForm(f, program.storeState.kobetu, a.webDisplayLevel, a.zyosekiMode,
-                             program.priceRates);
+      LoadKobetuMemoToForm(program);
     } else if (r != 0) {
       failed = true;
     }

@@ -32,7 +32,7 @@
 #include "store/kobetu_parser.h"
 #include "store/save_transaction.h"
 #include "store/store_form.h"
-#include "store/syosi_parser.h"
+#include "store/record_memos.h"
 
 namespace kv {
 namespace {
@@ -224,15 +224,12 @@ bool OpenCommandLineRecord(Program& p) {
   r = ReadBsyosiRecordToMemo(p.store, n, *f.Mbsyosi);
   p.log.lastResult = r;
   if (r != 1) return false;
-  const ProgramSettings* settings = p.services().settings;
-  LoadSyosiRecordToForm(f, p.syosi, p.lookup.fetchedSyosi,
-                        settings != nullptr ? settings->creatorPages : ServiceHost{});
+  LoadSyosiMemoToForm(p);
 
   r = ReadLsyosiRecordToMemo(p.store, n, *f.Mlsyosi);
   p.log.lastResult = r;
   if (r != 1) return false;
-  LoadKobetuRecordToForm(f, p.storeState.kobetu, a.webDisplayLevel, a.zyosekiMode,
-                         p.priceRates);
+  LoadKobetuMemoToForm(p);
 
   Caption(f.Lznum, IntText(n));
   a.indexAccessionText = IntText(n);
