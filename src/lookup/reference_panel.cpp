@@ -17,10 +17,6 @@
 namespace kv {
 namespace {
 
-void Info(Program& p, std::u16string_view text) {
-  if (MessageBoxes* boxes = p.services().messages) boxes->Info(text);
-}
-
 void EnablePanels(TMainForm& f) {
   f.Psyosi->SetEnabled(true);
   f.PbaseData->SetEnabled(true);

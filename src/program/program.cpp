@@ -20,4 +20,15 @@ void EndProgramWithoutClose(Program& program) {
   program.form().Close();
 }
 
+void Info(Program& program, std::u16string_view text) {
+  if (MessageBoxes* boxes = program.services().messages) boxes->Info(text);
+}
+
+bool Confirm(Program& program, std::u16string_view text, std::u16string_view caption) {
+  MessageBoxes* boxes = program.services().messages;
+  return boxes != nullptr && boxes->Confirm(text, caption);
+}
+
+void NormalCursor(Program& program) { program.application().SetCursor(CursorShape::kNormal); }
+
 }  // namespace kv

@@ -3,6 +3,7 @@
 // one form and the module state of every subsystem. A new Program starts
 // clean, so a test makes one per case; the real program makes one in main.
 #include <memory>
+#include <string_view>
 
 #include "controls/application.h"
 #include "form/main_form.h"
@@ -105,5 +106,12 @@ class Program {
 // Ends the program at once, without the close steps: the window closes
 // and the exit code is 0.
 void EndProgramWithoutClose(Program& program);
+
+// The plain message display, and a Yes/No question with its caption (false
+// when the program has no message boxes), through the application object.
+void Info(Program& program, std::u16string_view text);
+bool Confirm(Program& program, std::u16string_view text, std::u16string_view caption);
+// The screen cursor back to the arrow, after the hourglass of a command.
+void NormalCursor(Program& program);
 
 }  // namespace kv

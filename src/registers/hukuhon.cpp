@@ -64,7 +64,7 @@ FileStatus RewriteGroupFile(Program& program, std::u16string_view path, bool cre
 
 std::optional<int> TypedGroup(Program& program) {
   std::optional<int> group = ParseHukuGroupText(program.form().Ehukuref->Text());
-  if (!group) RegistersInfo(program, kBadGroupMessage);
+  if (!group) Info(program, kBadGroupMessage);
   return group;
 }
 
@@ -109,7 +109,7 @@ int OpenHukuhonGroup(Program& program, int group) {
   TMainForm& f = program.form();
   Files& files = *program.services().files;
   if (!files.Exists(HukuhonBasePath(DataDrive(program), group))) {
-    RegistersInfo(program, u"指定した複本基礎ファイルは存在しません！\n新規グループを撰んで下さい。");
+    Info(program, u"指定した複本基礎ファイルは存在しません！\n新規グループを撰んで下さい。");
     return 0;
   }
   const std::u16string copyPath = HukuhonCopyPath(DataDrive(program), group);
@@ -124,7 +124,7 @@ void CBhukurefClick(Program& program) {
   TMainForm& f = program.form();
   RegistersState& r = program.registers;
   if (LeadingInt(f.Ehukuhon->Text()) > 0) {
-    RegistersInfo(program, u"既に複本番号が登録されています。\n付け替える場合は、一度削除して下さい。");
+    Info(program, u"既に複本番号が登録されています。\n付け替える場合は、一度削除して下さい。");
     return;
   }
   f.LBhukubase->Items().Clear();
@@ -139,7 +139,7 @@ void CBhukurefClick(Program& program) {
     f.Ehukuref->SetText(text);
     std::optional<int> group = ParseHukuGroupText(text);
     if (!group) {
-      RegistersInfo(program, kBadGroupMessage);
+      Info(program, kBadGroupMessage);
       return;
     }
     copy = OpenHukuhonGroup(program, *group);
@@ -147,7 +147,7 @@ void CBhukurefClick(Program& program) {
   } else {
     const int group = NewHukuhonGroup(program);
     if (group == 0) {
-      RegistersInfo(program, u"これ以上複本基礎ファイルを作ることができません！");
+      Info(program, u"これ以上複本基礎ファイルを作ることができません！");
       return;
     }
     f.LBhukubase->Items().Assign(NewHukubaseLines(group, f.Eisbn->Text(), f.Ezenkoku->Text(),
@@ -183,7 +183,7 @@ void EhukuhonKeyPress(Program& program, char16_t& key) {
     UpdateHukuhonCopyLine(lines, LeadingInt(f.Ehukuhon->Text()),
                           LeadingInt(f.Eznum->Text()) % 1000000);
     f.LBhukuhon->Items().Assign(lines);
-    RegistersInfo(program, u"複本データの反映は、この資料を登録した時のみです。");
+    Info(program, u"複本データの反映は、この資料を登録した時のみです。");
   }
   f.Etuika->SetFocus();
 }
@@ -209,9 +209,9 @@ void EhukurefKeyPress(Program& program, char16_t& key) {
     });
     f.LBhukubase->Items().Assign(shown);
     if (r != FileStatus::kOk) {
-      RegistersInfo(program, kNotWrittenMessage);
+      Info(program, kNotWrittenMessage);
     } else if (updated) {
-      RegistersInfo(program, u"複本基礎データを更新しました。");
+      Info(program, u"複本基礎データを更新しました。");
     }
   }
   f.Ehukuhon->SetFocus();
@@ -230,7 +230,7 @@ int DeleteHukuhonEntry(Program& program, int group, int copy) {
   });
   if (r == FileStatus::kNotFound) return -1;
   if (r != FileStatus::kOk) {
-    RegistersInfo(program, kNotWrittenMessage);
+    Info(program, kNotWrittenMessage);
     return -1;
   }
   if (removed == 0) return 0;
@@ -248,16 +248,16 @@ void BdelhukuhonClick(Program& program) {
   if (r < 0) {
     // A copy file that could not be written has had its message.
     if (program.services().files->Exists(HukuhonCopyPath(DataDrive(program), *group))) return;
-    RegistersInfo(program, u"複本データが見つかりません！");
+    Info(program, u"複本データが見つかりません！");
     return;
   }
   if (r == 0) {
-    RegistersInfo(program, u"複本データにこの複本番号はありません！");
+    Info(program, u"複本データにこの複本番号はありません！");
     return;
   }
-  RegistersInfo(program, kRemoved);
+  Info(program, kRemoved);
   if (r == 2) {
-    RegistersInfo(program,
+    Info(program,
                   u"この複本には予約があります。\n｛複本管理｝メニューで複本データの整合性を確認して下さい。");
   }
   f.CBhukuref->SetText(u"");
@@ -278,7 +278,7 @@ int SaveHukuFile(Program& program, const WorkList& lines, std::u16string_view pa
     if (made == FileStatus::kOk) return 0;
     if (made == FileStatus::kExists) {
       r.refusedHukuCopyPath = f.Lhukuhonfnm->Caption();
-      RegistersInfo(program, kGroupTakenMessage);
+      Info(program, kGroupTakenMessage);
     }
     return -1;
   }

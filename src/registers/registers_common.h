@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers the side registers share: the message display, the log
-// line and the check-box state changes.
+// A small helper the side registers share: the log line with its detail
+// (the message display is the program's Info).
 #include <string>
 #include <string_view>
 
@@ -8,10 +8,6 @@
 #include "program/program.h"
 
 namespace kv {
-
-inline void RegistersInfo(Program& program, std::u16string_view text) {
-  if (MessageBoxes* boxes = program.services().messages) boxes->Info(text);
-}
 
 inline void RegistersLog(Program& program, int level, std::u16string_view site,
                          std::u16string_view event, std::u16string_view message,

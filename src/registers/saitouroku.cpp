@@ -152,14 +152,14 @@ void N14Click(Program& program) {
     return;
   }
   if (f.Psyosi->Enabled()) {
-    RegistersInfo(program, u"既に登録番号が指定されています。\n番号指定前に、この機能を選択して下さい。");
+    Info(program, u"既に登録番号が指定されています。\n番号指定前に、この機能を選択して下さい。");
     return;
   }
   // The list comes from the file again: changes not saved are dropped.
   f.LBsai->Items().Clear();
   program.registers.saitourokuOps.clear();
   if (LoadSaitourokuList(program) < 1) {
-    RegistersInfo(program, kNoQueueMessage);
+    Info(program, kNoQueueMessage);
     return;
   }
   ShowCount(program);
@@ -181,7 +181,7 @@ void BsaiOKClick(Program& program) {
       index >= 0 && index < f.LBsai->Items().Count() ? SplitCommaText(f.LBsai->Items()[index])
                                                      : std::vector<std::u16string>{};
   if (fields.size() < 5) {
-    RegistersInfo(program, u"選択したデータが不正です！");
+    Info(program, u"選択したデータが不正です！");
     return;
   }
   f.BsaiKOUSIN->SetEnabled(false);
@@ -237,7 +237,7 @@ void BsaiKOUSINClick(Program& program) {
   TMainForm& f = program.form();
   const bool written = WriteSaitourokuList(program) == 0;
   ShowCount(program);
-  RegistersInfo(program, written ? u"更新しました。" : u"更新できませんでした。");
+  Info(program, written ? u"更新しました。" : u"更新できませんでした。");
   f.BsaiKOUSIN->SetEnabled(false);
   f.BsaiDEL->SetEnabled(false);
   if (program.registers.saitourokuRenzoku != 1) f.Psai->SetVisible(false);
@@ -251,7 +251,7 @@ void LloadOldClick(Program& program) {
   if (ImportOldSaitourokuFile(program) > 0) {
     ShowCount(program);
   } else {
-    RegistersInfo(program, kNoQueueMessage);
+    Info(program, kNoQueueMessage);
   }
 }
 

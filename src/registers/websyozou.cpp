@@ -37,17 +37,17 @@ DescrambleTables LoadDescrambleTables(Program& program) {
   switch (ReadPrivateFile(file, bytes)) {
     case PrivateFileStatus::kOk:
       if (std::optional<DescrambleTables> t = ParseDescrambleTables(bytes)) return *t;
-      RegistersInfo(program, u"FTPパスワードの変換表が不正です：" + FromUtf8(file));
+      Info(program, u"FTPパスワードの変換表が不正です：" + FromUtf8(file));
       break;
     case PrivateFileStatus::kMissing:
       RegistersLog(program, 6, u"159", u"830", u"FTPパスワード変換表なし", u"－");
       break;
     case PrivateFileStatus::kOpenToOthers:
-      RegistersInfo(program, u"FTPパスワードの変換表は他の利用者が読めるため使いません：" +
+      Info(program, u"FTPパスワードの変換表は他の利用者が読めるため使いません：" +
                                  FromUtf8(file));
       break;
     case PrivateFileStatus::kError:
-      RegistersInfo(program, u"FTPパスワードの変換表を読めません：" + FromUtf8(file));
+      Info(program, u"FTPパスワードの変換表を読めません：" + FromUtf8(file));
       break;
   }
   return {};
@@ -147,10 +147,10 @@ int SaveWebsyozouMode(Program& program) {
     }
   }
   if (written != FileStatus::kOk) {
-    RegistersInfo(program, u"更新できませんでした。");
+    Info(program, u"更新できませんでした。");
     return -1;
   }
-  RegistersInfo(program, u"更新しました。");
+  Info(program, u"更新しました。");
   return 0;
 }
 
@@ -319,7 +319,7 @@ void N17Click(Program& program) { program.form().N17->SetChecked(true); SetMode(
 void N21Click(Program& program) { program.form().N21->SetChecked(true); SetMode(program, 0); }
 
 void N19Click(Program& program) {
-  if (SaveWebsyozouMode(program) == 0) RegistersInfo(program, u"WEB設定を更新しました。");
+  if (SaveWebsyozouMode(program) == 0) Info(program, u"WEB設定を更新しました。");
 }
 
 void BwebcloseClick(Program& program) {
@@ -423,7 +423,7 @@ int SaveWebsyozouPendingList(Program& program) {
   if (w == FileStatus::kOk) return 0;
   RegistersLog(program, 9, u"159", u"832", u"WEB所蔵未送信データ保存失敗",
                IntText(program.form().LBwebikkatu->Items().Count()));
-  RegistersInfo(program, u"WEB所蔵の未送信データを保存できませんでした！");
+  Info(program, u"WEB所蔵の未送信データを保存できませんでした！");
   return -1;
 }
 

@@ -23,10 +23,6 @@ class NoMessageBoxes final : public MessageBoxes {
   }
 };
 
-void Info(Program& p, std::u16string_view text) {
-  if (MessageBoxes* boxes = p.services().messages) boxes->Info(text);
-}
-
 void OpenAuthoritySearch(Program& p, std::u16string_view term) {
   if (p.lookupSteps.openAuthorityPage) p.lookupSteps.openAuthorityPage(p, term);
 }

@@ -26,8 +26,6 @@ constexpr std::u16string_view kNoDetail = u"－";
 constexpr std::u16string_view kOrderBookArgs = u"37 zt";
 constexpr std::u16string_view kOrderBookCallDetail = u"kv41order.exe 37 zt";
 
-void NormalCursor(Program& p) { p.application().SetCursor(CursorShape::kNormal); }
-
 void Log(Program& p, int level, std::u16string_view site, std::u16string_view event,
          std::u16string_view message, std::u16string_view detail) {
   WriteLogLine(p.services(), p.log, level, site, event, message, detail);

@@ -60,10 +60,6 @@ void Log(Program& p, const LogLine& l) {
   WriteLogLine(p.services(), p.log, l.level, l.site, l.event, l.message, l.detail);
 }
 
-void Info(Program& p, std::u16string_view text) {
-  if (MessageBoxes* boxes = p.services().messages) boxes->Info(text);
-}
-
 // The launch after the hand-over: returns only when the sibling could not
 // be started, and the program then goes on as it was.
 void LaunchAfterHandOver(Program& p, const SiblingLaunch& launch, const HandOver& handOver) {

@@ -21,10 +21,6 @@
 namespace kv {
 namespace {
 
-void Info(Program& p, std::u16string_view text) {
-  if (MessageBoxes* boxes = p.services().messages) boxes->Info(text);
-}
-
 void EnablePanels(TMainForm& f, bool enabled) {
   f.Psyosi->SetEnabled(enabled);
   f.PbaseData->SetEnabled(enabled);

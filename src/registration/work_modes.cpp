@@ -37,20 +37,9 @@ constexpr std::u16string_view kNoData = u"nodata";
 constexpr int kWebDataLastLine = 35;
 constexpr int kWebDataMinLines = 29;
 
-void NormalCursor(Program& p) { p.application().SetCursor(CursorShape::kNormal); }
-
 void Log(Program& p, int level, std::u16string_view site, std::u16string_view event,
          std::u16string_view message, std::u16string_view detail) {
   WriteLogLine(p.services(), p.log, level, site, event, message, detail);
-}
-
-void Info(Program& p, std::u16string_view text) {
-  if (MessageBoxes* boxes = p.services().messages) boxes->Info(text);
-}
-
-bool Confirm(Program& p, std::u16string_view text, std::u16string_view caption) {
-  MessageBoxes* boxes = p.services().messages;
-  return boxes != nullptr && boxes->Confirm(text, caption);
 }
 
 void Reset(Program& p, int mode) {

@@ -55,14 +55,6 @@ void TagOf(Control* c, int tag) {
   c->SetTag(tag);
 }
 
-void Info(Program& p, std::u16string_view text) {
-  if (MessageBoxes* boxes = p.services().messages) boxes->Info(text);
-}
-bool Confirm(Program& p, std::u16string_view text, std::u16string_view caption) {
-  MessageBoxes* boxes = p.services().messages;
-  return boxes != nullptr && boxes->Confirm(text, caption);
-}
-
 void Log(Program& p, int level, std::u16string_view site, std::u16string_view event,
          std::u16string_view message, std::u16string_view detail) {
   WriteLogLine(p.services(), p.log, level, site, event, message, detail);
