@@ -12,6 +12,7 @@
 #include "environment/tanmatu_settings.h"
 #include "formats/block_file.h"
 #include "formats/haita_lock.h"
+#include "formats/kidou_menu_list.h"
 #include "formats/saved_tax_rate.h"
 #include "formats/touroku_status.h"
 #include "lookup/lookup_steps.h"
@@ -24,6 +25,7 @@
 #include "registers/registers_steps.h"
 #include "registration/commit_commands.h"
 #include "registration/entry_fields.h"
+#include "registration/hand_over.h"
 #include "registration/periphery_steps.h"
 #include "registration/price_handlers.h"
 #include "registration/touroku_opening.h"
@@ -72,13 +74,6 @@ void LogDetail(Program& p, int level, std::u16string_view site, std::u16string_v
 int RunStep(Program& p, const StartupSteps::Step& step, int fallback = 0) {
   if (!step) return fallback;
   int result = step(p);
-  p.log.lastResult = result;
-  return result;
-}
-
-int UpdateKidouMenu(Program& p, int mode) {
-  if (!p.steps.updateKidouMenuList) return 0;
-  int result = p.steps.updateKidouMenuList(p, mode);
   p.log.lastResult = result;
   return result;
 }
@@ -250,7 +245,7 @@ bool SetUpWorkModePanel(Program& p) {
       Info(p, kNoHatLineMessage);
       a.recordModified = 0;
       Log(p, 0, u"114", u"003", u"メニュー終了", u"コール");
-      UpdateKidouMenu(p, 0);
+      UpdateRunningProgramsLine(p, kKidouMenuRemove);
       Log(p, 0, u"115", u"004", u"発注帳簿管理", u"コール");
       LaunchWithUpdaterFallback(p, kOrderBookFile, u"37 zt");
       // The running-programs line is gone already; the close steps would
@@ -484,7 +479,7 @@ StartupOutcome FormCreate(Program& p, const std::vector<std::u16string>& args) {
   RunStep(p, p.steps.loadDeleteWordDictionary);
 
   // 18. This program's running-programs line.
-  UpdateKidouMenu(p, 1);
+  UpdateRunningProgramsLine(p, kKidouMenuEnter);
   Log(p, 0, u"106", u"002", u"メニュー起動", IntText(programArg));
 
   // 19. The stored window layout; hints stay ten seconds.
@@ -670,7 +665,7 @@ bool FormCloseQuery(Program& p) {
 
   // 9. This program's running-programs line. With an unusable drive list
   // no shared file is touched.
-  if (p.drives.driveError != kDriveListUnusable) UpdateKidouMenu(p, 0);
+  if (p.drives.driveError != kDriveListUnusable) UpdateRunningProgramsLine(p, kKidouMenuRemove);
   Log(p, 0, u"117", u"003", u"メニュー終了", kNoDetail);
 
   // 10, 11. The work modes' own returns.
