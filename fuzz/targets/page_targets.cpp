@@ -89,12 +89,16 @@ void FuzzPageBytes(const uint8_t* data, size_t size) {
   const std::string_view body = Bytes(data, size);
   const std::u16string page = kv::DecodePageBytes(body);
   KV_FUZZ_CHECK(page.size() <= size);
-  KV_FUZZ_CHECK(page.find(u'\0') == std::u16string::npos);
-  // A body that is sound UTF-8 apart from its NULs reads as those bytes.
+  auto dropped = [](unsigned c) {
+    return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F;
+  };
+  for (char16_t c : page) KV_FUZZ_CHECK(!dropped(c));
+  // A body that is sound UTF-8 apart from its control characters reads as
+  // the other bytes.
   if (page.find(u'\uFFFD') == std::u16string::npos) {
     std::string kept;
     for (char c : body) {
-      if (c != '\0') kept += c;
+      if (!dropped(static_cast<unsigned char>(c))) kept += c;
     }
     KV_FUZZ_CHECK(kv::ToUtf8(page) == kept);
   }

@@ -17,13 +17,22 @@ void AppendEscape(std::string& out, unsigned char c) {
 bool IsAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
+// NUL and the other control characters but tab, line feed and carriage
+// return, and DEL. None of them is part of a catalogue field, and U+001A in a
+// shared text file ends it for the suite's readers that stop at it. In UTF-8
+// they are single bytes that no multi-byte sequence contains, so dropping
+// the bytes drops exactly these characters.
+bool IsDroppedPageByte(unsigned char c) {
+  return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F;
+}
+
 }  // namespace
 
 std::u16string DecodePageBytes(std::string_view body) {
   std::string bytes;
   bytes.reserve(body.size());
   for (char c : body) {
-    if (c != '\0') bytes += c;
+    if (!IsDroppedPageByte(static_cast<unsigned char>(c))) bytes += c;
   }
   return FromUtf8(bytes);
 }

@@ -11,9 +11,10 @@
 
 namespace kv {
 
-// The page text of a fetched body: NUL bytes dropped (every other byte
-// kept), then UTF-8 read with U+FFFD for every bad sequence. A body of
-// nothing but NULs gives an empty text.
+// The page text of a fetched body: the control characters dropped (NUL,
+// U+0001 to U+001F but tab, line feed and carriage return, and U+007F; every
+// other byte kept), then UTF-8 read with U+FFFD for every bad sequence. A
+// body of nothing but such characters gives an empty text.
 std::u16string DecodePageBytes(std::string_view body);
 
 // The form-style encoding of the authority search: the UTF-8 bytes of

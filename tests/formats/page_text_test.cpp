@@ -10,7 +10,7 @@
 namespace kv {
 namespace {
 
-TEST(PageTextTest, BodiesDecodeAsUtf8WithNulsDroppedAndBadBytesReplaced) {
+TEST(PageTextTest, BodiesDecodeAsUtf8WithControlCharactersDroppedAndBadBytesReplaced) {
   struct Case {
     std::string body;
     std::u16string text;
@@ -24,6 +24,13 @@ TEST(PageTextTest, BodiesDecodeAsUtf8WithNulsDroppedAndBadBytesReplaced) {
       {"a\xFF" "b", u"a\uFFFDb"},
       {"\x83\x65\x83\x58\x83\x67", u"\uFFFDe\uFFFDX\uFFFDg"},  // a Shift-JIS page
       {"\xEF\xBB\xBFx", u"\uFEFFx"},
+      // Control characters go as NUL does; tab, line feed and carriage
+      // return stay, and so does every byte of a multi-byte character.
+      {"a\x01" "b\x1A" "c\x1F" "d\x7F" "e\x0B\x0C\x1B", u"abcde"},
+      {"a\tb\nc\rd", u"a\tb\nc\rd"},
+      {"\xE6\xBC\x1A\xA2", u"漢"},
+      {"\xC2\x80\xC2\x9F", u"\u0080\u009F"},
+      {std::string("\x01\x02\x03\0\x7F", 5), u""},
   };
   for (const Case& c : cases) EXPECT_EQ(DecodePageBytes(c.body), c.text) << c.body;
 }
