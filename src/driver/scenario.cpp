@@ -384,7 +384,7 @@ bool ParseDateTime(const std::string& date, const std::string& time, DateTime& t
 }
 
 std::string ShowTime(const DateTime& t) {
-  char buf[40];
+  char buf[96];  // room for any int in every field
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", t.year, t.month, t.day,
                 t.hour, t.minute, t.second, t.millisecond);
   return buf;

@@ -29,7 +29,6 @@
 namespace kv {
 namespace {
 
-constexpr std::u16string_view kNoDetail = u"－";
 // A hand-over line that stands for a missing value.
 constexpr std::u16string_view kNoData = u"nodata";
 // The web-search hand-over's last line that is read, and how many lines it
