@@ -10,19 +10,26 @@
 //                           tree of 50,000 registered items: every final word
 //                           of a record into its bucket (lock level 2, each
 //                           bucket 200 lines) and the three full-text lines
-//                           into files of 50,000 lines; floor: the same files
-//                           read and written once each through the file layer
-//                           with the same flushes (and the same lock files
-//                           made and removed)
+//                           into files of 50,000 lines; floor: with plain
+//                           system calls, each key's lock file made, its
+//                           bucket read and replaced whole (temporary file,
+//                           flush, rename) under its advisory lock, the lock
+//                           file given back, and each full-text file read
+//                           and replaced whole under its advisory lock
 //   BM_WriteTienIndexKeys   the close's write of 100 queued records; floor as
 //                           above for the same buckets
 //
-// Counters: x_floor = mean time / floor time (the floor measured just before,
-// as the median of several batches), floor_us the floor in microseconds.
+// Counters: x_floor = the road's time over its floor's; floor_us and road_us
+// each in microseconds (in the two file benchmarks the benchmark's own time
+// holds both). The pipeline's floor is measured just before it, as the
+// median of several batches; the two file benchmarks run their floor in the
+// same loop, after every call of the road, timed apart.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -46,6 +53,7 @@
 #include "platform/text.h"
 #include "program/program.h"
 #include "program/save_steps.h"
+#include "floor_files.h"
 
 namespace {
 
@@ -63,6 +71,14 @@ double MeanMicros(const std::function<void(int)>& op, int batch, int rounds = 7)
   }
   std::sort(means.begin(), means.end());
   return means[means.size() / 2];
+}
+
+// The ratio of a road to its floor timed in turn in the same loop.
+void SetSideBySide(benchmark::State& st, double roadSeconds, double floorSeconds) {
+  if (st.iterations() == 0 || floorSeconds <= 0) return;
+  st.counters["floor_us"] = floorSeconds * 1e6 / static_cast<double>(st.iterations());
+  st.counters["road_us"] = roadSeconds * 1e6 / static_cast<double>(st.iterations());
+  st.counters["x_floor"] = roadSeconds / floorSeconds;
 }
 
 void SetRatio(benchmark::State& st, double totalSeconds, double floorMicros) {
@@ -146,16 +162,38 @@ std::string TempRoot() {
   return pattern;
 }
 
-// The floor of one bucket: its lock file made and removed, the bucket read
-// and written once, as the file layer does it.
-void FloorBucketOnce(kv::Files& files, const kv::StoreContext& ctx, std::u16string_view key) {
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "bench_index: %s\n", what.c_str());
+  std::_Exit(1);
+}
+
+std::string HostOrFail(const kv::Files& files, std::u16string_view path) {
+  const std::optional<std::string> host = files.HostPath(path);
+  if (!host) Fail("no host path for " + kv::ToUtf8(path));
+  return *host;
+}
+
+// The host paths of one key's bucket and of its named lock.
+struct FloorBucket {
+  std::string bucket, lock, temp;
+};
+
+FloorBucket FloorBucketOf(const kv::Files& files, const kv::StoreContext& ctx,
+                          std::u16string_view key) {
   const kv::IndexBucket bucket = kv::IndexBucketOf(u"D:", key);
-  const std::u16string lock = kv::HaitaLockPath(ctx, bucket.lockName);
-  files.CreateExclusive(lock, "7\r\n");
-  std::string bytes;
-  files.ReadWhole(bucket.path, bytes);
-  files.ReplaceWhole(bucket.path, bytes);
-  files.Delete(lock);
+  FloorBucket f;
+  f.bucket = HostOrFail(files, bucket.path);
+  f.lock = HostOrFail(files, kv::HaitaLockPath(ctx, bucket.lockName));
+  f.temp = f.lock.substr(0, f.lock.rfind('/') + 1) + ".floor_lock.tmp";
+  return f;
+}
+
+// The floor of one key: its lock file made, the bucket read, changed and
+// written whole under its advisory lock, the lock file given back.
+void FloorBucketOnce(const FloorBucket& f) {
+  floor_files::TakeLockFile(f.lock, f.temp);
+  floor_files::LockedRewriteOnce(f.bucket);
+  floor_files::ReleaseLockFile(f.lock);
 }
 
 // A program over a drive tree with the index steps, as the start-up leaves it.
@@ -267,6 +305,8 @@ struct LargeTree : IndexBench {
   std::u16string record;
   std::vector<std::u16string> words;  // the record's final words of 3 units or more
   std::vector<std::u16string> zenbunPaths;
+  std::vector<FloorBucket> floorBuckets;
+  std::vector<std::string> floorZenbun;
 
   LargeTree() {
     Words w(5);
@@ -304,19 +344,19 @@ struct LargeTree : IndexBench {
       const std::u16string path = kv::ZenbunFilePath(u"D:", stem, 0);
       files->ReplaceWhole(path, kv::EncodeCp932(text));
       zenbunPaths.push_back(path);
+      floorZenbun.push_back(HostOrFail(*files, path));
+    }
+    for (const auto& word : words) {
+      floorBuckets.push_back(FloorBucketOf(*files, program->store, word));
     }
     ::sync();
   }
 
-  // The floor: each file the save touches read and written once through the
-  // file layer, with the lock files the named locks make.
+  // The floor: each key's bucket as above, and each full-text file read and
+  // written whole once under its advisory lock.
   void FloorOnce() {
-    for (const auto& word : words) FloorBucketOnce(*files, program->store, word);
-    for (const auto& path : zenbunPaths) {
-      std::string bytes;
-      files->ReadWhole(path, bytes);
-      files->ReplaceWhole(path, bytes);
-    }
+    for (const FloorBucket& bucket : floorBuckets) FloorBucketOnce(bucket);
+    for (const std::string& path : floorZenbun) floor_files::LockedRewriteOnce(path);
   }
 };
 
@@ -327,20 +367,24 @@ void BM_SaveIndexAndZenbun(benchmark::State& st) {
     return;
   }
   kv::Program& p = *t.program;
-  const double floor = MeanMicros([&](int) { t.FloorOnce(); }, 2, 5);
   int accession = 50001;
-  const auto start = SteadyClock::now();
+  double road = 0, floor = 0;
   for (auto _ : st) {
     // A new accession each time, so that every bucket gets a line.
     ++accession;
-    kv::WriteIndexKeys(p, accession);
     const std::u16string a = kv::AccessionText(accession);
     kv::ZenbunLines lines{a + u"///" + t.record + u",$$" + a,
                           a + u"///" + t.record + u"///,$v" + a + u",$$,$$" + a,
                           a + u"///,$v" + a + u",$$,$$" + a};
+    auto start = SteadyClock::now();
+    kv::WriteIndexKeys(p, accession);
     kv::AppendZenbunLines(p, lines);
+    road += Seconds(SteadyClock::now() - start);
+    start = SteadyClock::now();
+    t.FloorOnce();
+    floor += Seconds(SteadyClock::now() - start);
   }
-  SetRatio(st, Seconds(SteadyClock::now() - start), floor);
+  SetSideBySide(st, road, floor);
   st.counters["buckets"] = static_cast<double>(t.words.size());
   st.counters["errors"] = static_cast<double>(t.boxes.shown().size());
 }
@@ -370,17 +414,13 @@ void BM_WriteTienIndexKeys(benchmark::State& st) {
   kv::WriteTienIndexKeys(p);  // makes every bucket and folder
   const std::vector<std::u16string> queue = p.form().LBtienIndex->Items().Items();
 
-  kv::StoreContext& ctx = p.store;
-  const double floor = MeanMicros(
-      [&](int) {
-        for (const auto& entry : queued) {
-          FloorBucketOnce(*b.files, ctx, kv::CutUnits(entry.second, kv::kIndexKeyMaxUnits));
-        }
-      },
-      1, 3);
-
+  std::vector<FloorBucket> floorBuckets;
+  for (const auto& entry : queued) {
+    floorBuckets.push_back(
+        FloorBucketOf(*b.files, p.store, kv::CutUnits(entry.second, kv::kIndexKeyMaxUnits)));
+  }
   int round = 0;
-  double timed = 0;
+  double timed = 0, floor = 0;
   for (auto _ : st) {
     // Other accession texts each round, so that every key adds its line.
     st.PauseTiming();
@@ -389,13 +429,18 @@ void BM_WriteTienIndexKeys(benchmark::State& st) {
     items.Clear();
     for (const auto& line : queue) items.Add(kv::IntText(round * 1000) + line);
     st.ResumeTiming();
-    const auto start = SteadyClock::now();
+    auto start = SteadyClock::now();
     kv::WriteTienIndexKeys(p);
     timed += Seconds(SteadyClock::now() - start);
+    start = SteadyClock::now();
+    for (const FloorBucket& bucket : floorBuckets) FloorBucketOnce(bucket);
+    floor += Seconds(SteadyClock::now() - start);
   }
-  SetRatio(st, timed, floor);
+  SetSideBySide(st, timed, floor);
   st.counters["lines"] = static_cast<double>(queue.size());
 }
 BENCHMARK(BM_WriteTienIndexKeys)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+void floor_files::FloorFail(const std::string& what) { Fail(what); }

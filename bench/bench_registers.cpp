@@ -8,18 +8,24 @@
 //                          register of 50,000 records) and
 //                          SaveWebsyozouPendingList (50 entries), each under
 //                          its advisory lock where it has one
-//   BM_FloorSideRegisterWrites  the same files through the file layer with
-//                          no parsing: the bucket and the queue read whole
-//                          and replaced whole (temporary file, flush,
-//                          rename), one append, the pending file replaced
-// Counter x_floor: the mean time of BM_SideRegisterWrites over that of the
-// floor (measured first); the queue of each grows by one line per iteration.
+// beside its floor, timed apart in the same loop after every call: the same
+// files with plain system calls on host paths resolved beforehand, no
+// parsing: the bucket and the queue each read and replaced whole (temporary
+// file, flush, rename) under their advisory lock, one 32-byte append, the
+// pending file replaced whole.
+// Counters: x_floor, the road's time over its floor's; road_us and floor_us
+// (the benchmark's own time holds both); web_us, queue_us, arrivals_us and
+// pending_us, each routine of the road alone. The queue of each grows by one
+// line per iteration.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "formats/sintyaku_record.h"
@@ -32,6 +38,7 @@
 #include "registers/saitouroku.h"
 #include "registers/sintyaku.h"
 #include "registers/websyozou.h"
+#include "floor_files.h"
 
 namespace {
 
@@ -40,6 +47,7 @@ constexpr std::u16string_view kBucket = u"Z:\\DATA\\gh\\ef\\0d";
 constexpr std::u16string_view kQueue = u"D:\\KURAVELDAT\\再登録41n.kvi";
 constexpr std::u16string_view kFloorQueue = u"D:\\KURAVELDAT\\floor_queue.kvi";
 constexpr std::u16string_view kFloorBucket = u"Z:\\DATA\\gh\\ef\\0e";
+constexpr std::u16string_view kFloorPending = u"C:\\KV41TMP\\floor_pending.$$$";
 
 class Tree {
  public:
@@ -69,7 +77,8 @@ class Tree {
     for (const File& file : {File{kBucket, &bucket}, File{kFloorBucket, &bucket},
                              File{kQueue, &queue}, File{kFloorQueue, &queue},
                              File{sintyakuPath, &sintyaku},
-                             File{kv::kWebsyozouPendingPath, &pending}}) {
+                             File{kv::kWebsyozouPendingPath, &pending},
+                             File{kFloorPending, &pending}}) {
       files_->ReplaceWhole(file.first, *file.second);
     }
     services_.files = files_.get();
@@ -91,6 +100,11 @@ class Tree {
   ~Tree() { std::filesystem::remove_all(root_); }
   kv::Program& program() { return *program_; }
   kv::Files& files() { return *files_; }
+  std::string Host(std::u16string_view path) const {
+    const std::optional<std::string> host = files_->HostPath(path);
+    if (!host) floor_files::FloorFail("no host path for " + kv::ToUtf8(path));
+    return *host;
+  }
 
  private:
   std::string root_;
@@ -107,55 +121,65 @@ Tree& SharedTree() {
   return tree;
 }
 
-double floorSeconds = 0;
+// The floor's files, resolved once.
+struct FloorPaths {
+  std::string bucket, queue, sintyaku, pending;
+  std::string pendingBytes;
+};
 
-void Floor(kv::Files& files, int n) {
-  std::string bytes;
-  files.ReadWhole(kFloorBucket, bytes);
-  files.ReplaceWhole(kFloorBucket, bytes);
-  files.ReadWhole(kFloorQueue, bytes);
-  bytes += std::to_string(n) + ",11,0,,0\r\n";
-  files.ReplaceWhole(kFloorQueue, bytes);
-  files.Append(kv::SintyakuFilePath(u"D:"), std::string(32, '\x01'));
-  files.ReadWhole(kv::kWebsyozouPendingPath, bytes);
-  files.ReplaceWhole(kv::kWebsyozouPendingPath, bytes);
+FloorPaths FloorPathsOf(Tree& tree) {
+  FloorPaths f{tree.Host(kFloorBucket), tree.Host(kFloorQueue),
+               tree.Host(kv::SintyakuFilePath(u"D:")), tree.Host(kFloorPending), {}};
+  tree.files().ReadWhole(kv::kWebsyozouPendingPath, f.pendingBytes);
+  return f;
 }
 
-void BM_FloorSideRegisterWrites(benchmark::State& state) {
-  Tree& tree = SharedTree();
-  int n = 0;
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) Floor(tree.files(), ++n);
-  floorSeconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / n;
-  state.counters["floor_us"] = floorSeconds * 1e6;
+void Floor(const FloorPaths& f, int n) {
+  floor_files::LockedRewriteOnce(f.bucket);
+  floor_files::LockedRewriteOnce(f.queue, std::to_string(n) + ",11,0,,0\r\n");
+  floor_files::AppendOnce(f.sintyaku, std::string(32, '\x01'));
+  floor_files::ReplaceWholeOnce(f.pending, f.pendingBytes);
 }
 
 void BM_SideRegisterWrites(benchmark::State& state) {
+  using SteadyClock = std::chrono::steady_clock;
   Tree& tree = SharedTree();
   kv::Program& p = tree.program();
-  if (floorSeconds == 0) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 1; i <= 50; ++i) Floor(tree.files(), i);
-    floorSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 50;
-  }
+  const FloorPaths floor = FloorPathsOf(tree);
   int n = 0;
-  const auto start = std::chrono::steady_clock::now();
+  double roadSeconds = 0, floorSeconds = 0;
+  double stepSeconds[4] = {};  // each routine of the road on its own
   for (auto _ : state) {
     ++n;
     const int accession = 1000 + n % 40000;
-    kv::RegisterWebsyozou(p, accession, 1);
-    kv::AppendSaitourokuLine(p, accession, 11, 0);
-    kv::AppendSintyakuRecord(p, {accession, 10, 0, 1, 2024, 2023});
-    kv::SaveWebsyozouPendingList(p);
+    auto start = SteadyClock::now();
+    const auto step = [&](double& seconds, const auto& op) {
+      const auto begin = SteadyClock::now();
+      op();
+      seconds += std::chrono::duration<double>(SteadyClock::now() - begin).count();
+    };
+    step(stepSeconds[0], [&] { kv::RegisterWebsyozou(p, accession, 1); });
+    step(stepSeconds[1], [&] { kv::AppendSaitourokuLine(p, accession, 11, 0); });
+    step(stepSeconds[2], [&] { kv::AppendSintyakuRecord(p, {accession, 10, 0, 1, 2024, 2023}); });
+    step(stepSeconds[3], [&] { kv::SaveWebsyozouPendingList(p); });
+    roadSeconds += std::chrono::duration<double>(SteadyClock::now() - start).count();
+    start = SteadyClock::now();
+    Floor(floor, n);
+    floorSeconds += std::chrono::duration<double>(SteadyClock::now() - start).count();
   }
-  const double mean =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / n;
-  state.counters["x_floor"] = mean / floorSeconds;
-  state.counters["floor_us"] = floorSeconds * 1e6;
+  if (n == 0 || floorSeconds <= 0) return;
+  state.counters["x_floor"] = roadSeconds / floorSeconds;
+  state.counters["floor_us"] = floorSeconds * 1e6 / n;
+  state.counters["road_us"] = roadSeconds * 1e6 / n;
+  const char* names[] = {"web_us", "queue_us", "arrivals_us", "pending_us"};
+  for (int i = 0; i < 4; ++i) state.counters[names[i]] = stepSeconds[i] * 1e6 / n;
 }
 
-BENCHMARK(BM_FloorSideRegisterWrites)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SideRegisterWrites)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+void floor_files::FloorFail(const std::string& what) {
+  std::fprintf(stderr, "bench_registers: %s\n", what.c_str());
+  std::_Exit(1);
+}

@@ -52,6 +52,7 @@
 #include "registration/touroku_opening.h"
 #include "store/save_transaction.h"
 #include "store/store_form.h"
+#include "floor_files.h"
 
 namespace {
 
@@ -351,58 +352,9 @@ RegistrationTree& Tree() {
 
 // ---- The floor: plain system calls on host paths resolved beforehand ----
 
-int OpenOrFail(const std::string& host, int flags) {
-  int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) Fail("cannot open " + host);
-  return fd;
-}
-
-void PreadOnce(const std::string& host, char* buf, size_t size, off_t offset) {
-  int fd = OpenOrFail(host, O_RDONLY);
-  if (::pread(fd, buf, size, offset) != static_cast<ssize_t>(size)) Fail("short pread");
-  ::close(fd);
-}
-
-void PwriteOnce(const std::string& host, const std::string& bytes, off_t offset) {
-  int fd = OpenOrFail(host, O_WRONLY);
-  if (::pwrite(fd, bytes.data(), bytes.size(), offset) != static_cast<ssize_t>(bytes.size())) {
-    Fail("short pwrite");
-  }
-  if (::close(fd) != 0) Fail("close failed");
-}
-
-// One record read under the lock and written back, in one open: the status
-// record (its byte 35 is kept) and the counters (re-read, since other
-// terminals count too).
-void PreadPwriteOnce(const std::string& host, const std::string& bytes, off_t offset) {
-  char stored[kv::EbaseCounters::kBytes];
-  int fd = OpenOrFail(host, O_RDWR);
-  if (::pread(fd, stored, bytes.size(), offset) != static_cast<ssize_t>(bytes.size()) ||
-      ::pwrite(fd, bytes.data(), bytes.size(), offset) != static_cast<ssize_t>(bytes.size())) {
-    Fail("short record update");
-  }
-  if (::close(fd) != 0) Fail("close failed");
-}
-
-// A lock file made exclusively: a complete temporary file linked into
-// place (link never replaces), no flush.
-void FloorTake(const std::string& lock, const std::string& temp) {
-  int fd = OpenOrFail(temp, O_WRONLY | O_CREAT | O_EXCL);
-  if (::write(fd, "7\r\n", 3) != 3 || ::close(fd) != 0) Fail("temporary lock file not written");
-  if (::link(temp.c_str(), lock.c_str()) != 0 || ::unlink(temp.c_str()) != 0) {
-    Fail("lock file not linked");
-  }
-}
-
-// The owner read before the release, then the release.
-void FloorRelease(const std::string& lock) {
-  char owner[16];
-  int fd = OpenOrFail(lock, O_RDONLY);
-  if (::read(fd, owner, sizeof owner) != 3) Fail("lock owner not read");
-  ::close(fd);
-  if (::unlink(lock.c_str()) != 0) Fail("lock file not removed");
-}
-
+using floor_files::PreadOnce;
+using floor_files::PreadPwriteOnce;
+using floor_files::PwriteOnce;
 // The host paths the floor works on, for one lock folder.
 struct FloorFiles {
   std::vector<std::string> syosi, kobetu, status;  // by block
@@ -458,7 +410,7 @@ void FloorReadsOnce(const FloorFiles& f, int n) {
 // The floor of the opening: the record lock made, then the three reads.
 // (Its release, as the road's, falls outside the time.)
 void FloorOpenOnce(const FloorFiles& f, int n) {
-  FloorTake(f.RecordLock(n), f.temp);
+  floor_files::TakeLockFile(f.RecordLock(n), f.temp);
   FloorReadsOnce(f, n);
 }
 
@@ -473,24 +425,24 @@ void FloorSaveOnce(const FloorFiles& f) {
   static const std::string status = t.StatusRecordBytes(kSavedItem);
   const int b = kv::BlockOfAccession(kSavedItem);
   const off_t i = kv::IndexInBlock(kSavedItem);
-  FloorTake(f.bsyosiLock, f.temp);
+  floor_files::TakeLockFile(f.bsyosiLock, f.temp);
   PwriteOnce(f.syosi[b], syosi, i * off_t{kSyosiSlotBytes});
-  FloorRelease(f.bsyosiLock);
-  FloorTake(f.lsyosiLock, f.temp);
+  floor_files::ReleaseLockFile(f.bsyosiLock);
+  floor_files::TakeLockFile(f.lsyosiLock, f.temp);
   PwriteOnce(f.kobetu[b], kobetu, i * off_t{kKobetuSlotBytes});
-  FloorRelease(f.lsyosiLock);
-  FloorTake(f.kzflagLock, f.temp);
+  floor_files::ReleaseLockFile(f.lsyosiLock);
+  floor_files::TakeLockFile(f.kzflagLock, f.temp);
   PreadPwriteOnce(f.status[b], status, i * off_t{kStatusBytes});
-  FloorRelease(f.kzflagLock);
-  FloorTake(f.ebaseLock, f.temp);
+  floor_files::ReleaseLockFile(f.kzflagLock);
+  floor_files::TakeLockFile(f.ebaseLock, f.temp);
   PreadPwriteOnce(f.ebase, t.CountersBytes(), 0);
-  FloorRelease(f.ebaseLock);
+  floor_files::ReleaseLockFile(f.ebaseLock);
 }
 
 // One named lock taken and released.
 void FloorLockOnce(const FloorFiles& f) {
-  FloorTake(f.bsyosiLock, f.temp);
-  FloorRelease(f.bsyosiLock);
+  floor_files::TakeLockFile(f.bsyosiLock, f.temp);
+  floor_files::ReleaseLockFile(f.bsyosiLock);
 }
 
 // Times of the road and of its floor, taken in turn in one loop.
@@ -574,7 +526,7 @@ void BM_OpenRegisteredItem(benchmark::State& st) {
     if (!opened) break;
     CancelOpenItem(p, t.reg(), t.boxes());
     times.Floor([&] { FloorOpenOnce(floor, n); });
-    FloorRelease(floor.RecordLock(n));
+    floor_files::ReleaseLockFile(floor.RecordLock(n));
     if (foreign != 0) {
       p.store.gyoumuDrive = GyoumuOf(0);
       times.Empty([&] { opened = OpenItem(t, n); });
@@ -717,6 +669,8 @@ BENCHMARK(BM_LockHaitaTakeRelease)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+void floor_files::FloorFail(const std::string& what) { Fail(what); }
 
 // A short default measuring time, so that a plain run ends in a few
 // seconds; --benchmark_min_time given on the command line wins.
