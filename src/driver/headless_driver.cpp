@@ -812,13 +812,14 @@ ActionResult HeadlessDriver::WriteRegisteredRecord(std::u16string_view dataDrive
     }
   }
   StoreState state;
-  if (WriteBsyosiRecord(ctx, state, n, syosiText) != 0 ||
-      WriteLsyosiRecord(ctx, n, kobetuText) != 0) {
+  if (WriteBsyosiRecord(ctx, state, n, syosiText) != kRecordWritten ||
+      WriteLsyosiRecord(ctx, n, kobetuText) != kRecordWritten) {
     return ActionResult::Fail("cannot write the records of " + std::to_string(n));
   }
   const int block = BlockOfAccession(n);
   const std::u16string status = StatusBlockFilePath(dataDrive, block);
-  if (EnsureBlockFile(*files_, status, [block] { return BuildBlankStatusBlock(block); }) != 0) {
+  if (EnsureBlockFile(*files_, status, [block] { return BuildBlankStatusBlock(block); }) !=
+      kRecordWritten) {
     return ActionResult::Fail("cannot make " + ToUtf8(status));
   }
   TourokuStatusRecord record;

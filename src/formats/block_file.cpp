@@ -9,7 +9,7 @@ namespace kv {
 namespace {
 
 int ReadSlot(StoreContext& ctx, SlotKind kind, int accession, std::u16string& slotText) {
-  if (!IsStoreAccession(accession)) return 0;
+  if (!IsStoreAccession(accession)) return kRecordNone;
   const std::u16string path =
       BlockFilePath(ctx.dataDrive, kind, BlockOfAccession(accession));
   const int64_t offset = static_cast<int64_t>(IndexInBlock(accession)) *
@@ -18,13 +18,13 @@ int ReadSlot(StoreContext& ctx, SlotKind kind, int accession, std::u16string& sl
   switch (ctx.services.files->ReadAt(path, offset, SlotBytes(kind), bytes)) {
     case FileStatus::kOk:
       slotText = SlotText(bytes);
-      return 1;
+      return kRecordRead;
     case FileStatus::kNotFound:
-      return 0;
+      return kRecordNone;
     case FileStatus::kShort:
-      return -2;
+      return kRecordShortRead;
     default:
-      return -1;
+      return kRecordOpenFailed;
   }
 }
 
@@ -41,13 +41,13 @@ int WriteSlot(StoreContext& ctx, SlotKind kind, int accession, std::u16string_vi
       [&](bool afterCreate) {
         switch (files.WriteAt(path, offset, slot)) {
           case FileStatus::kOk:
-            return 0;
+            return kRecordWritten;
           case FileStatus::kShort:
-            return -4;
+            return kRecordNotWhole;
           case FileStatus::kNotFound:
-            return afterCreate ? -3 : kBlockMissing;
+            return afterCreate ? kBlockUpdateFailed : kBlockMissing;
           default:
-            return -3;
+            return kBlockUpdateFailed;
         }
       });
 }
@@ -56,27 +56,29 @@ int WriteSlot(StoreContext& ctx, SlotKind kind, int accession, std::u16string_vi
 
 int EnsureBlockFile(Files& files, std::u16string_view path,
                     const std::function<std::string()>& blankBlock) {
-  if (files.Exists(path)) return 0;
+  if (files.Exists(path)) return kRecordWritten;
   FileStatus created = files.CreateExclusive(path, blankBlock());
-  if (created != FileStatus::kOk && created != FileStatus::kExists) return -1;
-  return files.Exists(path) ? 0 : -2;
+  if (created != FileStatus::kOk && created != FileStatus::kExists) return kBlockCreateFailed;
+  return files.Exists(path) ? kRecordWritten : kBlockStillMissing;
 }
 
 int AccessBlockFile(StoreContext& ctx, std::u16string_view path, const std::u16string& lockName,
                     const std::function<std::string()>& blankBlock,
                     const std::function<int(bool afterCreate)>& access) {
-  int result = -4;
+  int result = kBlockLockRefused;
   {
     HaitaLock lock(ctx, lockName);
     if (lock.Take(3) == kHaitaHeld) result = access(false);
   }
-  if (result == 0) return 0;
+  if (result == kRecordWritten) return kRecordWritten;
   // Given back first: a block is made outside its lock. It is made whatever
   // went wrong, as when it is made before its lock is asked for.
-  if (int made = EnsureBlockFile(*ctx.services.files, path, blankBlock); made != 0) return made;
+  if (int made = EnsureBlockFile(*ctx.services.files, path, blankBlock); made != kRecordWritten) {
+    return made;
+  }
   if (result != kBlockMissing) return result;
   HaitaLock lock(ctx, lockName);
-  if (lock.Take(3) != kHaitaHeld) return -4;
+  if (lock.Take(3) != kHaitaHeld) return kBlockLockRefused;
   return access(true);
 }
 
@@ -90,14 +92,14 @@ int ReadLsyosiRecord(StoreContext& ctx, int accession, std::u16string& slotText)
 
 int WriteBsyosiRecord(StoreContext& ctx, StoreState& state, int accession,
                       std::u16string_view syosiRecordText, SlotCutInfo* cut) {
-  if (!IsStoreAccession(accession)) return -1;
+  if (!IsStoreAccession(accession)) return kBlockCreateFailed;
   state.highestBlockNumber = std::max(state.highestBlockNumber, BlockOfAccession(accession));
   return WriteSlot(ctx, SlotKind::kBsyosi, accession, syosiRecordText, cut);
 }
 
 int WriteLsyosiRecord(StoreContext& ctx, int accession, std::u16string_view kobetuRecordText,
                       SlotCutInfo* cut) {
-  if (!IsStoreAccession(accession)) return -1;
+  if (!IsStoreAccession(accession)) return kBlockCreateFailed;
   return WriteSlot(ctx, SlotKind::kLsyosi, accession, kobetuRecordText, cut);
 }
 

@@ -2,21 +2,15 @@
 // Reading and writing one record slot of an accession number in its
 // bibliographic or holdings block file (see record_slot.h for the layout).
 //
-// Form effects: on 1 a reader gives the slot text (with its "00," and number
-// prefix and its line end) in SLOT_TEXT, which the caller puts into the memo
-// it chose: `Mbsyosi` for a bibliographic slot when a number is opened,
-// `Mbsansyou` only for the reference to another record, `Mlsyosi` for a
-// holdings slot. On any other result SLOT_TEXT is left as it was. The
+// Form effects: on kRecordRead a reader gives the slot text (with its "00,"
+// and number prefix and its line end) in SLOT_TEXT, which the caller puts
+// into the memo it chose: `Mbsyosi` for a bibliographic slot when a number
+// is opened, `Mbsansyou` only for the reference to another record, `Mlsyosi`
+// for a holdings slot. On any other result SLOT_TEXT is left as it was. The
 // writers show nothing; a caller that reports a cut text uses SlotCutInfo.
 //
-// Results of the readers: 1 read; 0 no block file, or a number outside
-// 1 to 999,999; -1 the block file cannot be opened; -2 the slot cannot be
-// read whole (a short block file).
-// Results of the writers: 0 written; -1 the block file was missing and cannot
-// be created, or a number outside 1 to 999,999 (nothing written); -2 it is
-// still missing after creation; -3 it cannot be opened for update; -4 the
-// block's lock was refused (from lock level 3) or the slot was not written
-// whole.
+// The results are the suite's numbers, kept in lastResult and logged as
+// they stand; the status records (touroku_status.h) share them.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -26,6 +20,21 @@
 #include "platform/files.h"
 
 namespace kv {
+
+// Results of the readers.
+inline constexpr int kRecordRead = 1;
+inline constexpr int kRecordNone = 0;        // no block file, or a number outside 1 to 999,999
+inline constexpr int kRecordOpenFailed = -1;  // the block file cannot be opened
+inline constexpr int kRecordShortRead = -2;   // the record cannot be read whole (a short file)
+
+// Results of the writers; nothing is written on any but the first.
+inline constexpr int kRecordWritten = 0;
+inline constexpr int kBlockCreateFailed = -1;  // missing and cannot be created, or a number
+                                               // outside 1 to 999,999
+inline constexpr int kBlockStillMissing = -2;  // still missing after its creation
+inline constexpr int kBlockUpdateFailed = -3;  // cannot be opened for update
+inline constexpr int kBlockLockRefused = -4;   // the block's lock (from lock level 3)
+inline constexpr int kRecordNotWhole = -4;     // the record was not written whole
 
 struct StoreState;
 
@@ -42,9 +51,9 @@ int WriteLsyosiRecord(StoreContext& ctx, int accession, std::u16string_view kobe
 
 // A missing block file is created whole (BLANK_BLOCK builds its content:
 // every record blank, each with its own number) and linked into place, never
-// replacing one that appeared meanwhile. 0 there (created now or before);
-// -1 cannot be created; -2 still missing. Shared by the slot and status
-// writers.
+// replacing one that appeared meanwhile. kRecordWritten there (created now or
+// before); kBlockCreateFailed; kBlockStillMissing. Shared by the slot and
+// status writers.
 int EnsureBlockFile(Files& files, std::u16string_view path,
                     const std::function<std::string()>& blankBlock);
 
@@ -56,8 +65,8 @@ int EnsureBlockFile(Files& files, std::u16string_view path,
 // make blocks) and ACCESS runs once more under the lock taken again, now
 // with true. After a refused lock or a failed ACCESS the block is made as
 // well, so the files end as when the block is made before the lock is asked
-// for. The result of ACCESS; -4 when the lock is refused; EnsureBlockFile's
-// -1 or -2 before either.
+// for. The result of ACCESS; kBlockLockRefused; EnsureBlockFile's failures
+// before either.
 inline constexpr int kBlockMissing = 1;
 int AccessBlockFile(StoreContext& ctx, std::u16string_view path, const std::u16string& lockName,
                     const std::function<std::string()>& blankBlock,

@@ -60,9 +60,9 @@ int LoadEbaseCounters(StoreContext& ctx, StoreState& state, EbaseLabelTexts& lab
       state.ebaseCounters = EbaseCounters::Decode(bytes);
       state.highestBlockNumber = state.ebaseCounters.highestBlock;
       labels = LabelsOf(state.ebaseCounters);
-      return 0;
+      return kEbaseDone;
     }
-    if (read != FileStatus::kNotFound) return -2;
+    if (read != FileStatus::kNotFound) return kEbaseUnreadable;
 
     EbaseCounters zero;
     FileStatus created = files.CreateExclusive(path, zero.Encode());
@@ -70,17 +70,17 @@ int LoadEbaseCounters(StoreContext& ctx, StoreState& state, EbaseLabelTexts& lab
       state.ebaseCounters = zero;
       state.highestBlockNumber = 0;
       labels = LabelsOf(zero);
-      return 0;
+      return kEbaseDone;
     }
     // Another terminal created it meanwhile: read theirs.
-    if (created != FileStatus::kExists) return -1;
+    if (created != FileStatus::kExists) return kEbaseCreateFailed;
   }
-  return -2;
+  return kEbaseUnreadable;
 }
 
 int UpdateEbaseCounters(StoreContext& ctx, StoreState& state, int accession,
                         bool existingRecord, EbaseLabelTexts& labels) {
-  if (!IsStoreAccession(accession)) return -2;
+  if (!IsStoreAccession(accession)) return kEbaseWriteFailed;
   Files& files = *ctx.services.files;
   const std::u16string path = EbaseFilePath(ctx);
 
@@ -93,7 +93,7 @@ int UpdateEbaseCounters(StoreContext& ctx, StoreState& state, int accession,
   if (held) {
     read = files.ReadAt(path, 0, EbaseCounters::kBytes, bytes);
   } else if (files.Exists(path)) {
-    return -3;
+    return kEbaseLockRefused;
   }
   if (read == FileStatus::kNotFound) {
     // A first count: no lock, whatever EXISTING_RECORD says.
@@ -106,11 +106,11 @@ int UpdateEbaseCounters(StoreContext& ctx, StoreState& state, int accession,
     if (created == FileStatus::kOk) {
       state.ebaseCounters = first;
       labels = LabelsOf(first);
-      return 0;
+      return kEbaseDone;
     }
     // Another terminal created it meanwhile: count into theirs.
-    if (created != FileStatus::kExists) return -1;
-    if (lock.Take(2) != kHaitaHeld) return -3;
+    if (created != FileStatus::kExists) return kEbaseCreateFailed;
+    if (lock.Take(2) != kHaitaHeld) return kEbaseLockRefused;
     read = files.ReadAt(path, 0, EbaseCounters::kBytes, bytes);
   }
 
@@ -123,10 +123,10 @@ int UpdateEbaseCounters(StoreContext& ctx, StoreState& state, int accession,
   if (!existingRecord) Count(updated, accession, state.highestBlockNumber);
 
   // In place, never truncated: a crash leaves the old record or the new one.
-  if (files.WriteAt(path, 0, updated.Encode()) != FileStatus::kOk) return -2;
+  if (files.WriteAt(path, 0, updated.Encode()) != FileStatus::kOk) return kEbaseWriteFailed;
   state.ebaseCounters = updated;
   labels = LabelsOf(updated);
-  return 0;
+  return kEbaseDone;
 }
 
 }  // namespace kv

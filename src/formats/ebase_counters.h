@@ -38,17 +38,23 @@ struct EbaseLabelTexts {
 
 std::u16string EbaseFilePath(const StoreContext& ctx);
 
+// Results of both routines (the suite's numbers, kept in lastResult and
+// logged as they stand).
+inline constexpr int kEbaseDone = 0;           // read, created or written
+inline constexpr int kEbaseCreateFailed = -1;  // missing and cannot be created
+inline constexpr int kEbaseUnreadable = -2;    // the load: it exists but cannot be read
+inline constexpr int kEbaseWriteFailed = -2;   // the update: cannot be written (also for a
+                                               // number outside 1 to 999,999, nothing written)
+inline constexpr int kEbaseLockRefused = -3;   // the update: the "ebase" lock
+
 // Start-up read into state.ebaseCounters and state.highestBlockNumber; a
-// missing file is created with a zero record. 0 read or created; -1 missing
-// and cannot be created; -2 it exists but cannot be read.
+// missing file is created with a zero record.
 int LoadEbaseCounters(StoreContext& ctx, StoreState& state, EbaseLabelTexts& labels);
 
 // Counts one save of ACCESSION, under the "ebase" lock from lock level 2:
 // the file's current record (when all 128 bytes can be read, else the one in
 // memory) gets the new figures unless EXISTING_RECORD (the number was already
-// registered when it was opened), and is rewritten in place. 0 written; -1
-// missing and cannot be created; -2 cannot be written (also for a number
-// outside 1 to 999,999, with nothing written); -3 the lock was refused.
+// registered when it was opened), and is rewritten in place.
 int UpdateEbaseCounters(StoreContext& ctx, StoreState& state, int accession,
                         bool existingRecord, EbaseLabelTexts& labels);
 

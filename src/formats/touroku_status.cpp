@@ -114,24 +114,24 @@ int ReadTourokuStatus(StoreContext& ctx, StoreState& state, int accession,
                       TourokuStatusEffects& effects) {
   effects = {};
   state.kobetu.kariTourokuFlag = 0;
-  if (!IsStoreAccession(accession)) return 0;
+  if (!IsStoreAccession(accession)) return kTourokuFree;
   const std::u16string path = StatusBlockFilePath(ctx.dataDrive, BlockOfAccession(accession));
   std::string bytes;
   switch (ctx.services.files->ReadAt(path, RecordOffset(accession), kRecordBytes, bytes)) {
     case FileStatus::kOk:
       break;
     case FileStatus::kNotFound:
-      return 0;
+      return kTourokuFree;
     case FileStatus::kShort:
       state.tourokuStatusBuffer.fill(0);
-      return -2;
+      return kRecordShortRead;
     default:
-      return -1;
+      return kRecordOpenFailed;
   }
   StoreInBuffer(state, bytes);
   const TourokuStatusRecord record = TourokuStatusRecord::Decode(bytes);
-  if (record.accession != accession) return -3;
-  if (IsFreeStatus(record.statusCode)) return 0;
+  if (record.accession != accession) return kTourokuOtherNumber;
+  if (IsFreeStatus(record.statusCode)) return kTourokuFree;
 
   if (record.statusCode == kStatusWithdrawn) effects.zyosekiMode = 1;
   if (record.statusCode == kStatusMissing) effects.zyosekiMode = 2;
@@ -141,11 +141,11 @@ int ReadTourokuStatus(StoreContext& ctx, StoreState& state, int accession,
         u"仮登録(受入･費目･分類/9=データなし)：flag=" + IntText(record.provisionalFlags);
   }
   effects.webDisplayLevel = record.webDisplayLevel;
-  return 1;
+  return kTourokuInUse;
 }
 
 int FindFreeTourokuNumber(StoreContext& ctx, int start, int direction) {
-  if (!IsStoreAccession(start) || (direction != 0 && direction != 1)) return -4;
+  if (!IsStoreAccession(start) || (direction != 0 && direction != 1)) return kNoFreeNumber;
   const bool upwards = direction == 0;
   int block = BlockOfAccession(start);
   int index = IndexInBlock(start);
@@ -158,7 +158,7 @@ int FindFreeTourokuNumber(StoreContext& ctx, int start, int direction) {
       if (startBlock) return start;
       return block * kBlockRecords + (upwards ? 1 : kBlockRecords);
     }
-    if (read != FileStatus::kOk) return -2;
+    if (read != FileStatus::kOk) return kFreeSearchUnreadable;
     for (int i = index; i >= 0 && i < kBlockRecords; i += upwards ? 1 : -1) {
       const int n = block * kBlockRecords + i + 1;
       // Record 999 of block 999 would be 1,000,000: no accession number.
@@ -167,7 +167,7 @@ int FindFreeTourokuNumber(StoreContext& ctx, int start, int direction) {
     }
     block += upwards ? 1 : -1;
     index = upwards ? 0 : kBlockRecords - 1;
-    if (block < 0 || block > BlockOfAccession(kMaxAccession)) return -4;
+    if (block < 0 || block > BlockOfAccession(kMaxAccession)) return kNoFreeNumber;
   }
 }
 
@@ -186,8 +186,8 @@ int WriteStatusRecord(StoreContext& ctx, StoreState& state, const std::u16string
   state.tourokuStatusBuffer.fill(0);
   std::string stored;
   FileStatus read = files.ReadAt(path, RecordOffset(accession), kRecordBytes, stored);
-  if (read == FileStatus::kNotFound) return afterCreate ? -3 : kBlockMissing;
-  if (read == FileStatus::kError) return -3;
+  if (read == FileStatus::kNotFound) return afterCreate ? kBlockUpdateFailed : kBlockMissing;
+  if (read == FileStatus::kError) return kBlockUpdateFailed;
   if (read == FileStatus::kOk) StoreInBuffer(state, stored);
 
   TourokuStatusRecord r;
@@ -215,11 +215,11 @@ int WriteStatusRecord(StoreContext& ctx, StoreState& state, const std::u16string
 
   switch (files.WriteAt(path, RecordOffset(accession), record)) {
     case FileStatus::kOk:
-      return 0;
+      return kRecordWritten;
     case FileStatus::kNotFound:
-      return -3;
+      return kBlockUpdateFailed;
     default:
-      return -4;
+      return kRecordNotWhole;
   }
 }
 
@@ -227,7 +227,7 @@ int WriteStatusRecord(StoreContext& ctx, StoreState& state, const std::u16string
 
 int WriteTourokuStatus(StoreContext& ctx, StoreState& state, int accession,
                        const TourokuStatusFormValues& form) {
-  if (!IsStoreAccession(accession)) return -1;
+  if (!IsStoreAccession(accession)) return kBlockCreateFailed;
   const int block = BlockOfAccession(accession);
   const std::u16string path = StatusBlockFilePath(ctx.dataDrive, block);
   return AccessBlockFile(
@@ -238,21 +238,21 @@ int WriteTourokuStatus(StoreContext& ctx, StoreState& state, int accession,
 }
 
 int MarkTourokuStatusSent(StoreContext& ctx, StoreState& state, int accession, int level) {
-  if (!IsStoreAccession(accession)) return 1;
+  if (!IsStoreAccession(accession)) return kSentNothingToDo;
   const int block = BlockOfAccession(accession);
   const std::u16string path = StatusBlockFilePath(ctx.dataDrive, block);
   Files& files = *ctx.services.files;
-  if (!files.Exists(path)) return 1;
+  if (!files.Exists(path)) return kSentNothingToDo;
   HaitaLock lock(ctx, StatusBlockLockName(block));
-  if (lock.Take(3) != kHaitaHeld) return -4;
+  if (lock.Take(3) != kHaitaHeld) return kBlockLockRefused;
   std::string bytes;
   switch (files.ReadAt(path, RecordOffset(accession), kRecordBytes, bytes)) {
     case FileStatus::kOk:
       break;
     case FileStatus::kShort:
-      return -2;
+      return kRecordShortRead;
     default:
-      return -3;
+      return kBlockUpdateFailed;
   }
   StoreInBuffer(state, bytes);
   state.tourokuStatusBuffer[33] = static_cast<uint8_t>(level);
@@ -260,8 +260,8 @@ int MarkTourokuStatusSent(StoreContext& ctx, StoreState& state, int accession, i
   const std::string record(reinterpret_cast<const char*>(state.tourokuStatusBuffer.data()),
                            kRecordBytes);
   const FileStatus written = files.WriteAt(path, RecordOffset(accession), record);
-  if (written == FileStatus::kNotFound) return -3;
-  return written == FileStatus::kOk ? 0 : -4;
+  if (written == FileStatus::kNotFound) return kBlockUpdateFailed;
+  return written == FileStatus::kOk ? kRecordWritten : kRecordNotWhole;
 }
 
 }  // namespace kv

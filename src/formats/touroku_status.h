@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/block_file.h"
 #include "formats/store_context.h"
 
 namespace kv {
@@ -80,20 +81,27 @@ struct TourokuStatusEffects {
   std::optional<int> webDisplayLevel;
 };
 
+// Results of ReadTourokuStatus, beside kRecordOpenFailed and kRecordShortRead
+// of the block files.
+inline constexpr int kTourokuInUse = 1;         // a status other than 0 and 4
+inline constexpr int kTourokuFree = 0;          // also no status block file, or a number
+                                                // outside 1 to 999,999
+inline constexpr int kTourokuOtherNumber = -3;  // the record holds another number
+
 // Reads the record of ACCESSION into state.tourokuStatusBuffer (zero when it
-// cannot be read whole) and clears kariTourokuFlag. 1 the number is in use
-// (status other than 0 and 4; EFFECTS filled); 0 free, no status block file,
-// or a number outside 1 to 999,999; -1 the block file cannot be opened;
-// -2 the record cannot be read whole; -3 the record holds another number.
+// cannot be read whole) and clears kariTourokuFlag; EFFECTS are filled for a
+// number in use.
 int ReadTourokuStatus(StoreContext& ctx, StoreState& state, int accession,
                       TourokuStatusEffects& effects);
 
 // The first free number from START on (START included): DIRECTION 0 upwards,
 // 1 downwards. A block without a status file is all free: it gives START in
 // START's own block, its first number when reached upwards and its last when
-// reached downwards. -2 a status block file cannot be read or holds fewer
-// than 1000 records; -4 none up to 999,999 or down to 1 (also for a START
-// outside 1 to 999,999).
+// reached downwards. kFreeSearchUnreadable: a status block file cannot be
+// read or holds fewer than 1000 records; kNoFreeNumber: none up to 999,999
+// or down to 1 (also for a START outside 1 to 999,999).
+inline constexpr int kFreeSearchUnreadable = -2;
+inline constexpr int kNoFreeNumber = -4;
 int FindFreeTourokuNumber(StoreContext& ctx, int start, int direction);
 
 // The form values a save stores beside the holdings values.
@@ -108,19 +116,17 @@ struct TourokuStatusFormValues {
 // Writes the status record of ACCESSION from state.kobetu and FORM, keeping
 // byte 35 of the stored record; sets state.tourokuStatusCode and
 // state.provisionalFlags. Takes "kzflag41" + block from lock level 3.
-// 0 written; -1 the missing block file cannot be created, or a number
-// outside 1 to 999,999 (nothing written); -2 still missing; -3 cannot be
-// opened for update; -4 the lock was refused or the record was not written
-// whole.
+// The results of the block-file writers (kRecordWritten and the others).
 int WriteTourokuStatus(StoreContext& ctx, StoreState& state, int accession,
                        const TourokuStatusFormValues& form);
 
 // Marks ACCESSION's web-holdings line as sent: byte 33 = LEVEL, byte 34 = 1,
 // the other 38 bytes as read, through state.tourokuStatusBuffer, in place
 // with one positioned write, under "kzflag41" + block from lock level 3.
-// 0 written; 1 nothing to do (no block file, or a number outside 1 to
-// 999,999); -2 the record cannot be read whole; -3 cannot be opened;
-// -4 the lock was refused or the record not written whole.
+// kRecordWritten; kSentNothingToDo (no block file, or a number outside 1 to
+// 999,999); kRecordShortRead; kBlockUpdateFailed (cannot be opened);
+// kBlockLockRefused or kRecordNotWhole.
+inline constexpr int kSentNothingToDo = 1;
 int MarkTourokuStatusSent(StoreContext& ctx, StoreState& state, int accession, int level);
 
 }  // namespace kv

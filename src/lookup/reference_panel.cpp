@@ -44,19 +44,19 @@ void ReferOtherSyosi(Program& p) {
   lookup.sansyouNumber = decoded.accession;
   p.registration.lastTourokuNumber = a.tourokuNumber;
 
-  int r = 0;
+  int r = kTourokuFree;
   if (lookup.sansyouNumber != 0) {
     TourokuStatusTargets targets{a.zyosekiMode, a.webDisplayLevel};
     r = ReadTourokuStatusToForm(p.store, p.storeState, f, lookup.sansyouNumber, targets);
   }
   p.log.lastResult = r;
-  if (r != 1) {
+  if (r != kTourokuInUse) {
     Info(p, kReferenceNotFoundMessage);
     return;
   }
   const int b = ReadBsyosiRecordToMemo(p.store, lookup.sansyouNumber, *f.Mbsansyou);
   p.log.lastResult = b;
-  if (b == 1) f.Boksansyou->SetEnabled(true);
+  if (b == kRecordRead) f.Boksansyou->SetEnabled(true);
 }
 
 void N30Click(Program& p) {
@@ -91,9 +91,9 @@ void BoksansyouClick(Program& p) {
   ResetEntryForm(f, p.storeState.kobetu, EntryFormFlags{a.recordModified, a.zyosekiMode},
                  kResetAllKeepNumber);
   const int n = lookup.sansyouNumber;
-  if (ReadBsyosiRecordToMemo(p.store, n, *f.Mbsyosi) == 1) {
+  if (ReadBsyosiRecordToMemo(p.store, n, *f.Mbsyosi) == kRecordRead) {
     LoadSyosiMemoToForm(p);
-    if (ReadLsyosiRecordToMemo(p.store, n, *f.Mlsyosi) == 1) {
+    if (ReadLsyosiRecordToMemo(p.store, n, *f.Mlsyosi) == kRecordRead) {
       LoadKobetuMemoToForm(p);
       a.recordModified = 1;
       p.log.logDetail = IntText(a.tourokuNumber) + u"→" + IntText(n);

@@ -70,7 +70,7 @@ bool LoadRegisteredRecord(Program& p, int n) {
     EnablePanels(f, false);
     return false;
   }
-  if (b == 1) {
+  if (b == kRecordRead) {
     // The parser fills only the fields the record has: whatever the form
     // held (a kept record, hand-over data) must not mix into this one.
     ClearSyosiRecordControls(f);
@@ -81,7 +81,7 @@ bool LoadRegisteredRecord(Program& p, int n) {
 
     const int h = ReadLsyosiRecordToMemo(p.store, n, *f.Mlsyosi);
     p.log.lastResult = h;
-    if (h == 1) {
+    if (h == kRecordRead) {
       LoadKobetuMemoToForm(p);
       a.recordModified = 1;
     } else {
@@ -92,7 +92,7 @@ bool LoadRegisteredRecord(Program& p, int n) {
     // A stored record without a book mark takes it from the author.
     if (f.Etosyo->Text().empty()) SetTosyoKigouFromAuthor(p);
   }
-  // b == 0: no bibliographic block file; the number opens with nothing loaded.
+  // kRecordNone: no bibliographic block file; the number opens with nothing loaded.
   if (f.CBchuwagaki->Checked()) Info(p, kOverwriteNoticeMessage);
   p.lookup.existingRecordFlag = 1;
   return true;
@@ -213,7 +213,7 @@ void OpenTourokuNumber(Program& p, RegistrationState& reg, int expected) {
     ReleaseRecordLock(p);
     return;
   }
-  if (r == 1 && !LoadRegisteredRecord(p, n)) {
+  if (r == kTourokuInUse && !LoadRegisteredRecord(p, n)) {
     ReleaseRecordLock(p);
     return;
   }

@@ -288,26 +288,26 @@ int LoadNextKasiItem(Program& program) {
   // The reader tells only "in use": the status byte tells registered from
   // withdrawn, missing and the value 4 that other programs write.
   const int status = program.storeState.tourokuStatusBuffer[kTourokuStatusCodeByte];
-  if (status == 0) {
+  if (status == kStatusFree) {
     Info(program, kKasiUnregisteredMessage);
     return -3;
   }
-  if (status != 1) return -2;
+  if (status != kStatusRegistered) return -2;
 
   bool failed = false;
   r = ReadBsyosiRecordToMemo(program.store, n, *f.Mbsyosi);
   program.log.lastResult = r;
-  if (r == 1) {
+  if (r == kRecordRead) {
     ClearSyosiRecordControls(f);
     LoadSyosiMemoToForm(program);
     r = ReadLsyosiRecordToMemo(program.store, n, *f.Mlsyosi);
     program.log.lastResult = r;
-    if (r == 1) {
+    if (r == kRecordRead) {
       LoadKobetuMemoToForm(program);
-    } else if (r != 0) {
+    } else if (r != kRecordNone) {
       failed = true;
     }
-  } else if (r != 0) {
+  } else if (r != kRecordNone) {
     failed = true;
   }
   if (failed) {

@@ -206,16 +206,16 @@ bool OpenCommandLineRecord(Program& p) {
   TourokuStatusTargets targets{a.zyosekiMode, a.webDisplayLevel};
   int r = ReadTourokuStatusToForm(p.store, p.storeState, f, n, targets);
   p.log.lastResult = r;
-  if (r != 1) return false;
+  if (r != kTourokuInUse) return false;
 
   r = ReadBsyosiRecordToMemo(p.store, n, *f.Mbsyosi);
   p.log.lastResult = r;
-  if (r != 1) return false;
+  if (r != kRecordRead) return false;
   LoadSyosiMemoToForm(p);
 
   r = ReadLsyosiRecordToMemo(p.store, n, *f.Mlsyosi);
   p.log.lastResult = r;
-  if (r != 1) return false;
+  if (r != kRecordRead) return false;
   LoadKobetuMemoToForm(p);
 
   Caption(f.Lznum, IntText(n));

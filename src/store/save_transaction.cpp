@@ -186,7 +186,7 @@ SlotCutInfo WriteKobetuSlot(Program& program, int accession) {
     return WriteLsyosiRecord(program.store, accession,
                              program.storeState.kobetu.kobetuRecordText, &cut);
   });
-  if (result != 0) {
+  if (result != kRecordWritten) {
     Boxes(program).Info(kKobetuNotWrittenMessage);
     Log(program, 9, kKobetuNotWrittenSite.site, kEventKobetuNotWritten,
         kKobetuNotWrittenSite.message, IntText(accession) + u"/" + IntText(result));
@@ -341,7 +341,7 @@ int SaveTourokuRecord(Program& program, int accession, int mode, const SaveSteps
 
   SlotCutInfo syosiCut;
   if (WriteBsyosiRecord(program.store, program.storeState, accession,
-                        program.syosi.syosiRecordText, &syosiCut) != 0) {
+                        program.syosi.syosiRecordText, &syosiCut) != kRecordWritten) {
     form.Lwebsyozou->SetTag(0);
     boxes.Info(kSyosiNotWrittenMessage);
     // The usual causes (a lock held a little too long, a network hiccup)
@@ -362,7 +362,7 @@ int SaveTourokuRecord(Program& program, int accession, int mode, const SaveSteps
     return WriteTourokuStatusFromForm(program.store, program.storeState, form, accession,
                                       program.app.webDisplayLevel);
   });
-  if (statusResult != 0) {
+  if (statusResult != kRecordWritten) {
     boxes.Info(kStatusNotWrittenMessage);
   } else {
     zenbun = BuildZenbunLines(accession, program.syosi.syosiRecordText,
@@ -373,7 +373,7 @@ int SaveTourokuRecord(Program& program, int accession, int mode, const SaveSteps
     return UpdateEbaseCountersOnForm(program.store, program.storeState, form, accession,
                                      program.lookup.existingRecordFlag != 0);
   });
-  if (ebaseResult != 0) LogStepFailure(program, kEbaseSite, accession, ebaseResult);
+  if (ebaseResult != kEbaseDone) LogStepFailure(program, kEbaseSite, accession, ebaseResult);
 
   RunIndexAndRegisters(program, accession, steps, indexSourceText,
                        zenbun ? &*zenbun : nullptr);

@@ -13,7 +13,7 @@ namespace kv {
 namespace {
 
 int ReadSlotToMemo(int result, std::u16string& slotText, Memo& memo) {
-  if (result == 1) memo.SetText(std::move(slotText));
+  if (result == kRecordRead) memo.SetText(std::move(slotText));
   return result;
 }
 
@@ -77,7 +77,7 @@ void ShowEbaseLabels(TMainForm& form, const EbaseLabelTexts& labels) {
 int LoadEbaseCountersToForm(StoreContext& ctx, StoreState& state, TMainForm& form) {
   EbaseLabelTexts labels;
   const int result = LoadEbaseCounters(ctx, state, labels);
-  if (result == 0) ShowEbaseLabels(form, labels);
+  if (result == kEbaseDone) ShowEbaseLabels(form, labels);
   return result;
 }
 
@@ -85,7 +85,7 @@ int UpdateEbaseCountersOnForm(StoreContext& ctx, StoreState& state, TMainForm& f
                               int accession, bool existingRecord) {
   EbaseLabelTexts labels;
   const int result = UpdateEbaseCounters(ctx, state, accession, existingRecord, labels);
-  if (result == 0) ShowEbaseLabels(form, labels);
+  if (result == kEbaseDone) ShowEbaseLabels(form, labels);
   return result;
 }
 
