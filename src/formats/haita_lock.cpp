@@ -168,11 +168,13 @@ int TakeTourokuNumberLock(StoreContext& ctx, int accession) {
     return kHaitaHeld;
   }
   MessageBoxes* messages = ctx.services.messages;
-  if (!messages) return 0;
+  if (!messages) return kHaitaDeclined;
   messages->Info(
       u"この資料は、他の端末で登録・修正中の可能性があります。\n"
       u"他の端末を確認して作業の重複があれば、\n登録（修正）を中止して下さい。");
-  if (!messages->Confirm(u"作業を継続しますか?", u"登録（修正）の継続確認")) return 0;
+  if (!messages->Confirm(u"作業を継続しますか?", u"登録（修正）の継続確認")) {
+    return kHaitaDeclined;
+  }
   return LockTourokuNumber(ctx, accession, ctx.terminalNumber, kHaitaTakeOver);
 }
 

@@ -35,11 +35,12 @@ enum HaitaLockType : int {
   kHaitaRelease = 9,
 };
 
-// Results: 1 held, -1 refused (or the lock file could not be read or
-// written), 0 after a release.
+// Results: held, refused (or the lock file could not be read or written),
+// and after a release; the take-over question's No (TakeTourokuNumberLock).
 inline constexpr int kHaitaHeld = 1;
 inline constexpr int kHaitaRefused = -1;
 inline constexpr int kHaitaReleased = 0;
+inline constexpr int kHaitaDeclined = 0;
 
 // gyoumuDrive + "\KURAVELGYO\HAITA41\" + NAME + "_H.txt".
 std::u16string HaitaLockPath(const StoreContext& ctx, std::u16string_view name);
@@ -56,15 +57,16 @@ int LockTourokuNumber(StoreContext& ctx, int accession, int owner, int type);
 // The per-record lock at the opening of a number, with the take-over
 // question: when the lock is held elsewhere, tells the user that another
 // terminal may be working on the item and asks "作業を継続しますか?"; Yes
-// takes the lock over. Returns the new `recordLockHeld`: 1 held (also when
-// lockLevel is below 3 and no lock is taken), 0 when the user declined (the
-// opening then fails), -1 when even the take-over was refused.
+// takes the lock over. Returns the new `recordLockHeld`: kHaitaHeld (also
+// when lockLevel is below 3 and no lock is taken), kHaitaDeclined when the
+// user declined (the opening then fails), kHaitaRefused when even the
+// take-over was refused.
 int TakeTourokuNumberLock(StoreContext& ctx, int accession);
 
 // The named lock of one guarded write, released on every path. Take() runs
 // the calling order of a guarded write: the lock is taken only when
 // lockLevel is at least MIN_LEVEL, and the result is the writer's
-// `lockResult`: 1 go on, -1 refused (write nothing). A lock taken, or one the
+// `lockResult`: kHaitaHeld go on, kHaitaRefused (write nothing). A lock taken, or one the
 // level did not ask for, is released when the guard ends (the release only
 // deletes this terminal's own or an empty lock file); a refused lock is not.
 class HaitaLock final {

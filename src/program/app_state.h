@@ -61,7 +61,7 @@ struct AppState {
   // The record in the form was loaded or edited since the last save,
   // cancel or reset; the close query offers to save it.
   int recordModified = 0;
-  // The result of the per-record lock of tourokuNumber: above 0 held.
+  // The result of the per-record lock of tourokuNumber: kHaitaHeld held.
   int recordLockHeld = 0;
   // The open item's withdrawal state (0 normal, 1 withdrawn, 2 missing) and
   // publication level (0, 10, 20, 30), as its status record gave them.

@@ -340,7 +340,7 @@ void BwebtourokuClick(Program& program) {
   const int r = SaveTourokuRecord(program, a.tourokuNumber, 0);
   program.log.lastResult = r;
   if (r == -9) return;
-  if (program.store.lockLevel > 2 && a.recordLockHeld > 0) {
+  if (program.store.lockLevel > 2 && a.recordLockHeld == kHaitaHeld) {
     a.recordLockHeld =
         LockTourokuNumber(program.store, a.tourokuNumber, program.store.terminalNumber, kHaitaRelease);
   }

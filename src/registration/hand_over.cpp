@@ -1,6 +1,7 @@
 #include "registration/hand_over.h"
 
 #include "controls/controls.h"
+#include "formats/haita_lock.h"
 #include "formats/kidou_menu_list.h"
 #include "program/program.h"
 #include "registration/touroku_opening.h"
@@ -15,7 +16,7 @@ void RunStep(Program& p, const StartupSteps::Step& step) {
 }  // namespace
 
 bool ReleaseHeldRecordLock(Program& p) {
-  if (p.store.lockLevel < 3 || p.app.recordLockHeld <= 0) return false;
+  if (p.store.lockLevel < 3 || p.app.recordLockHeld != kHaitaHeld) return false;
   ReleaseRecordLock(p);
   return true;
 }

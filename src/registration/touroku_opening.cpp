@@ -155,7 +155,7 @@ void OpenTourokuNumber(Program& p, RegistrationState& reg, int expected) {
   // The form is about to take another number: a lock still held for the
   // previous one goes now (the accession field is off while a number is
   // open, so only a path that skipped that gets here holding one).
-  if (a.recordLockHeld > 0) ReleaseRecordLock(p);
+  if (a.recordLockHeld == kHaitaHeld) ReleaseRecordLock(p);
   ResetFetchedSyosi(f, p.lookup, p.syosi, p.storeState, p.bunrui);
   EnablePanels(f, true);
 
@@ -195,8 +195,8 @@ void OpenTourokuNumber(Program& p, RegistrationState& reg, int expected) {
   f.Eznum->SetText(a.tourokuNumberText);
   reg.lastTourokuNumber = n;
 
-  // The take-over question comes with the lock; 0 is the librarian's No.
-  if (TakeRecordLock(p, n) == 0) {
+  // The take-over question comes with the lock.
+  if (TakeRecordLock(p, n) == kHaitaDeclined) {
     a.tourokuNumber = 0;
     EmptyAndFocusEznum(f);
     return;
@@ -237,7 +237,7 @@ void OpenFoundNumber(Program& p, RegistrationState& reg, int found) {
 
 int TakeRecordLock(Program& program, int n) {
   AppState& a = program.app;
-  if (a.recordLockHeld > 0) ReleaseRecordLock(program);
+  if (a.recordLockHeld == kHaitaHeld) ReleaseRecordLock(program);
   a.recordLockHeld = TakeTourokuNumberLock(program.store, n);
   return a.recordLockHeld;
 }
@@ -246,11 +246,11 @@ int TakeRecordLock(Program& program, int n) {
 // nobody edits the number, and other terminals must not be warned about it.
 void ReleaseRecordLock(Program& program) {
   AppState& a = program.app;
-  if (program.store.lockLevel >= 3 && a.recordLockHeld > 0) {
+  if (program.store.lockLevel >= 3 && a.recordLockHeld == kHaitaHeld) {
     LockTourokuNumber(program.store, a.tourokuNumber, program.store.terminalNumber,
                       kHaitaRelease);
   }
-  a.recordLockHeld = 0;
+  a.recordLockHeld = kHaitaReleased;
 }
 
 void DisableAccessionControls(TMainForm& form) {

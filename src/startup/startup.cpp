@@ -195,7 +195,7 @@ bool OpenCommandLineRecord(Program& p) {
   AppState& a = p.app;
   const int n = a.tourokuNumber;
 
-  if (TakeRecordLock(p, n) == 0) {
+  if (TakeRecordLock(p, n) == kHaitaDeclined) {
     a.tourokuNumber = 0;
     return false;
   }
