@@ -337,9 +337,9 @@ void BwebtourokuClick(Program& program) {
   AppState& a = program.app;
   TMainForm& f = program.form();
   program.log.logDetail = IntText(a.tourokuNumber);
-  const int r = SaveTourokuRecord(program, a.tourokuNumber, 0);
+  const int r = SaveTourokuRecord(program, a.tourokuNumber, kSaveResetForm);
   program.log.lastResult = r;
-  if (r == -9) return;
+  if (r == kSaveDeclined) return;
   if (program.store.lockLevel > 2 && a.recordLockHeld == kHaitaHeld) {
     a.recordLockHeld =
         LockTourokuNumber(program.store, a.tourokuNumber, program.store.terminalNumber, kHaitaRelease);

@@ -14,6 +14,7 @@
 #include "program/registration_state.h"
 #include "registration/hand_over.h"
 #include "registration/touroku_opening.h"
+#include "registration/work_modes.h"
 #include "store/entry_form_reset.h"
 #include "store/save_transaction.h"
 
@@ -119,7 +120,7 @@ void Cancel(Program& p, RegistrationState& reg, bool fromButton) {
   reg.numberOpen = 0;
 
   if (a.hatMode != 0) {
-    const int r = p.steps.fillFormFromHatLine ? p.steps.fillFormFromHatLine(p) : -1;
+    const int r = p.steps.fillFormFromHatLine ? p.steps.fillFormFromHatLine(p) : kHatListEmpty;
     p.log.lastResult = r;
     if (r < 0) {
       if (fromButton) {

@@ -46,10 +46,10 @@ void Reset(Program& p, int mode) {
                  EntryFormFlags{p.app.recordModified, p.app.zyosekiMode}, mode);
 }
 
-// A save of the open number by a work-mode button: -9 (a declined
-// confirmation) stops the button at once, -2 (the bibliographic slot was not
-// written; its message has been shown and the typed record stays on the
-// form) with the normal cursor. Any other result goes on.
+// A save of the open number by a work-mode button: kSaveDeclined stops the
+// button at once, kSaveSlotFailed (its message has been shown and the typed
+// record stays on the form) with the normal cursor. Any other result goes
+// on.
 bool SaveStops(Program& p, int result) {
   if (result == kSaveSlotFailed) NormalCursor(p);
   return result == kSaveDeclined || result == kSaveSlotFailed;
@@ -112,7 +112,7 @@ void ClearForNextKasiItem(Program& p) {
 
 void OpenNextKasiItemOrClose(Program& p) {
   p.log.lastResult = LoadNextKasiItem(p);
-  if (p.log.lastResult == -9) p.form().Close();
+  if (p.log.lastResult == kKasiListEmpty) p.form().Close();
 }
 
 // What the end buttons of the panels do before they close the window.
@@ -140,9 +140,9 @@ int FillFormFromHatLine(Program& program, RegistrationState& reg, int drop) {
   ItemList& lines = f.LBhatkari->Items();
   reg.numberOpen = 0;
   if (drop == 1 && lines.Count() > 0) lines.Delete(0);
-  if (lines.Count() == 0) return -1;
+  if (lines.Count() == 0) return kHatListEmpty;
   const std::vector<std::u16string> fields = SplitIntoSplter(f, lines.Get(0));
-  if (fields.size() < static_cast<size_t>(kHatLineFields)) return -2;
+  if (fields.size() < static_cast<size_t>(kHatLineFields)) return kHatLineShort;
 
   f.Lhatnum->SetCaption(fields[0]);
   f.Ejan->SetText(fields[1]);
@@ -162,7 +162,7 @@ int FillFormFromHatLine(Program& program, RegistrationState& reg, int drop) {
   f.Ezenkoku->SetText(fields[12]);
   f.Lhatdate->SetCaption(fields[13]);
   f.Lukedate->SetCaption(fields[14]);
-  return 0;
+  return kHatLineFilled;
 }
 
 int AppendHatUkeireLine(Program& program) {
@@ -176,7 +176,7 @@ int AppendHatUkeireLine(Program& program) {
   Files* files = program.services().files;
   const FileStatus status =
       files != nullptr ? AppendLineInPlace(*files, path, line) : FileStatus::kError;
-  if (status == FileStatus::kOk) return 0;
+  if (status == FileStatus::kOk) return kHatUkeireWritten;
   // The acceptance is not recorded: the order book would show the item as
   // still on order, so the librarian must know.
   if (MessageBoxes* boxes = program.services().messages) {
@@ -184,7 +184,7 @@ int AppendHatUkeireLine(Program& program) {
   }
   program.log.logDetail = line;
   Log(program, 9, u"971", u"965", u"受入データ記録失敗", program.log.logDetail);
-  return -1;
+  return kHatUkeireFailed;
 }
 
 void BhatsaveClick(Program& program, RegistrationState& reg) {
@@ -201,7 +201,7 @@ void BhatsaveClick(Program& program, RegistrationState& reg) {
   program.log.lastResult = r;
   if (SaveStops(program, r)) return;
   ReleaseHeldRecordLock(program);
-  if (r != 0) {
+  if (r != kSaveDone) {
     LogSaveFailure(program, u"162");
   } else {
     AppendHatUkeireLine(program);
@@ -218,7 +218,7 @@ void BhatcloseClick(Program& program, RegistrationState& reg) { EndWithoutSaving
 
 int ApplyWebSearchHandover(TMainForm& f) {
   const ItemList& lines = f.LBwebdata->Items();
-  if (lines.Count() < kWebDataMinLines) return -1;
+  if (lines.Count() < kWebDataMinLines) return kWebHandoverShort;
   Control* const fields[] = {
       f.EbookN,    f.Ebook2N,   f.EbookY,    f.Ebook2Y,   f.EwriterN, f.Ewriter2N,
       f.Ewriter3N, f.Ewriter4N, f.EwriterY,  f.Ewriter2Y, f.Ewriter3Y, f.Ewriter4Y,
@@ -243,7 +243,7 @@ int ApplyWebSearchHandover(TMainForm& f) {
     }
   }
   if (!kanren.empty()) f.Ekanren->SetText(kanren);
-  return 0;
+  return kWebHandoverApplied;
 }
 
 void BwktourokuClick(Program& program, RegistrationState&) {
@@ -258,7 +258,7 @@ void BwktourokuClick(Program& program, RegistrationState&) {
   // The hand-over is given up only with the record saved: a failed save has
   // reset the form, and the file is then all that is left of the data.
   Files* files = program.services().files;
-  if (r == 0 && files != nullptr && files->Exists(kWebKensakuHandoverPath)) {
+  if (r == kSaveDone && files != nullptr && files->Exists(kWebKensakuHandoverPath)) {
     files->Delete(kWebKensakuHandoverPath);
   }
   program.form().Close();
@@ -273,10 +273,10 @@ int LoadNextKasiItem(Program& program) {
   // Whatever ends this item leaves no number open: the panel's buttons save
   // and release only an item that was opened.
   a.tourokuNumber = 0;
-  if (list.Count() == 0) return -9;
+  if (list.Count() == 0) return kKasiListEmpty;
   const int n = LeadingIntInRange(list.Get(0), 0, INT32_MAX, 0);
   list.Delete(0);
-  if (n < 1) return -1;
+  if (n < 1) return kKasiNoNumber;
 
   // What the previous item left in the working values must not leak into
   // this one.
@@ -284,15 +284,15 @@ int LoadNextKasiItem(Program& program) {
   TourokuStatusTargets targets{a.zyosekiMode, a.webDisplayLevel};
   int r = ReadTourokuStatusToForm(program.store, program.storeState, f, n, targets);
   program.log.lastResult = r;
-  if (r < 0) return -2;
+  if (r < 0) return kKasiStatusUnusable;
   // The reader tells only "in use": the status byte tells registered from
   // withdrawn, missing and the value 4 that other programs write.
   const int status = program.storeState.tourokuStatusBuffer[kTourokuStatusCodeByte];
   if (status == kStatusFree) {
     Info(program, kKasiUnregisteredMessage);
-    return -3;
+    return kKasiUnregistered;
   }
-  if (status != kStatusRegistered) return -2;
+  if (status != kStatusRegistered) return kKasiStatusUnusable;
 
   bool failed = false;
   r = ReadBsyosiRecordToMemo(program.store, n, *f.Mbsyosi);
@@ -313,7 +313,7 @@ int LoadNextKasiItem(Program& program) {
   if (failed) {
     a.recordModified = 0;
     Info(program, kCannotCorrectMessage);
-    return -4;
+    return kKasiUnreadable;
   }
 
   a.tourokuNumber = n;
@@ -324,7 +324,7 @@ int LoadNextKasiItem(Program& program) {
   f.Psyosi->SetEnabled(true);
   f.Eznum->SetText(IntText(n));
   f.EbookN->SetFocus();
-  return 0;
+  return kKasiItemOpened;
 }
 
 void BkasitourokuClick(Program& program, RegistrationState&) {

@@ -31,13 +31,22 @@ inline constexpr std::u16string_view kWebKensakuHandoverPath = u"C:\\KV41TMP\\we
 
 // ---- Order receipt ----
 
+// Results of FillFormFromHatLine.
+inline constexpr int kHatLineFilled = 0;
+inline constexpr int kHatListEmpty = -1;
+inline constexpr int kHatLineShort = -2;  // fewer than 15 fields; nothing filled
+
 // DROP 1 first removes the current order line (the one just handled), 0
-// keeps it; then fills the form from the first line of LBhatkari. 0 filled;
-// -1 the list is empty; -2 the first line has fewer than 15 fields (nothing
-// filled). No accession number is open afterwards.
+// keeps it; then fills the form from the first line of LBhatkari. No
+// accession number is open afterwards.
 int FillFormFromHatLine(Program& program, RegistrationState& reg, int drop);
+
+// Results of AppendHatUkeireLine.
+inline constexpr int kHatUkeireWritten = 0;
+inline constexpr int kHatUkeireFailed = -1;  // shown and logged
+
 // Appends the acceptance line of the item on the form to the acceptance
-// file. 0 written; -1 the write failed (shown and logged).
+// file.
 int AppendHatUkeireLine(Program& program);
 void BhatsaveClick(Program& program, RegistrationState& reg);
 void BhatcanClick(Program& program, RegistrationState& reg);
@@ -45,20 +54,28 @@ void BhatcloseClick(Program& program, RegistrationState& reg);
 
 // ---- Web-search hand-over ----
 
+// Results of ApplyWebSearchHandover.
+inline constexpr int kWebHandoverApplied = 0;
+inline constexpr int kWebHandoverShort = -1;  // 28 lines or fewer; nothing filled
+
 // Fills the bibliographic fields from LBwebdata, one field per line ("nodata"
-// changes nothing, lines after 35 are not read). 0 done; -1 the list has 28
-// lines or fewer (nothing filled).
+// changes nothing, lines after 35 are not read).
 int ApplyWebSearchHandover(TMainForm& form);
 void BwktourokuClick(Program& program, RegistrationState& reg);
 void Button3Click(Program& program, RegistrationState& reg);
 
 // ---- Loan-list correction ----
 
+// Results of LoadNextKasiItem; on any but the first no number is open.
+inline constexpr int kKasiItemOpened = 0;
+inline constexpr int kKasiListEmpty = -9;
+inline constexpr int kKasiNoNumber = -1;        // the line holds no number of at least 1
+inline constexpr int kKasiStatusUnusable = -2;  // unreadable, or withdrawn, missing or 4
+inline constexpr int kKasiUnregistered = -3;    // the number is not registered (shown)
+inline constexpr int kKasiUnreadable = -4;      // its records cannot be read (shown)
+
 // Takes the next accession number off LBkasidata and opens its records,
-// without a per-record lock. 0 opened; -9 the list is empty; -1 the line
-// holds no number of at least 1; -2 the status cannot be read or is
-// withdrawn, missing or 4; -3 the number is not registered (shown); -4 its
-// records cannot be read (shown). On any negative result no number is open.
+// without a per-record lock.
 int LoadNextKasiItem(Program& program);
 void BkasitourokuClick(Program& program, RegistrationState& reg);
 void BkasicanClick(Program& program, RegistrationState& reg);

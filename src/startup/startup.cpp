@@ -29,6 +29,7 @@
 #include "registration/periphery_steps.h"
 #include "registration/price_handlers.h"
 #include "registration/touroku_opening.h"
+#include "registration/work_modes.h"
 #include "store/entry_form_reset.h"
 #include "store/fetched_syosi_form.h"
 #include "store/kobetu_parser.h"
@@ -240,7 +241,7 @@ bool SetUpWorkModePanel(Program& p) {
   if (a.hatMode != 0) {
     Shown(f.Ptouroku, false);
     Shown(f.Phat, true);
-    int r = RunStep(p, p.steps.fillFormFromHatLine, -1);
+    int r = RunStep(p, p.steps.fillFormFromHatLine, kHatListEmpty);
     if (r < 0) {
       Info(p, kNoHatLineMessage);
       a.recordModified = 0;
@@ -617,11 +618,13 @@ bool FormCloseQuery(Program& p) {
   // 2. A modified record.
   if (a.recordModified != 0) {
     if (Confirm(p, kSaveAtCloseQuestion, kSaveAtCloseCaption)) {
-      int r = p.steps.saveTourokuRecord ? p.steps.saveTourokuRecord(p, a.tourokuNumber, 0) : -1;
+      int r = p.steps.saveTourokuRecord
+                  ? p.steps.saveTourokuRecord(p, a.tourokuNumber, kSaveResetForm)
+                  : kSaveNothing;
       p.log.lastResult = r;
       // The user declined inside the save: the window stays, with the
       // record, its lock and the queues as they were.
-      if (r == -9) return false;
+      if (r == kSaveDeclined) return false;
       if (r < 0) {
         LogDetail(p, 9, u"116", u"821", u"基本書誌不在",
                   IntText(a.tourokuNumber) + u"/" + IntText(r));
