@@ -67,11 +67,16 @@ struct SaveSteps {
   std::function<int(Program& program, int accession, int code1, int missingFlag)>
       appendSaitourokuLine;
   // MarkSaitourokuDone for a save of the item taken from the queue
-  // (saitourokuMode 1 or more and the Tag of BsaiOK 0 or more): 1 marked or
-  // removed; 0 when the Tag names no existing line of ACCESSION (the step has
-  // cleared the Tag, and the save then goes on as an ordinary one, queuing
-  // the item when there is a reason); negative failed.
+  // (saitourokuMode 1 or more and the Tag of BsaiOK 0 or more):
+  // kSaitourokuMarked (marked or removed); kSaitourokuNotTaken when the Tag
+  // names no existing line of ACCESSION (the step has cleared the Tag, and
+  // the save then goes on as an ordinary one, queuing the item when there is
+  // a reason); negative failed.
   std::function<int(Program& program, int accession)> markSaitourokuDone;
 };
+
+// Results of markSaitourokuDone besides a failure.
+inline constexpr int kSaitourokuMarked = 1;
+inline constexpr int kSaitourokuNotTaken = 0;
 
 }  // namespace kv

@@ -38,7 +38,7 @@ int WriteSaitourokuList(Program& program) {
   FileLock lock = files.LockFile(path, true);
   std::string bytes;
   const FileStatus read = files.ReadWhole(path, bytes);
-  if (read != FileStatus::kOk && read != FileStatus::kNotFound) return -1;
+  if (read != FileStatus::kOk && read != FileStatus::kNotFound) return kSaitourokuWriteFailed;
   ItemList& list = program.form().LBsai->Items();
   std::vector<ByteLine> out;
   if (read == FileStatus::kOk && r.saitourokuWritten && bytes == r.saitourokuWrittenBytes) {
@@ -58,13 +58,13 @@ int WriteSaitourokuList(Program& program) {
   std::string written = JoinByteLines(out);
   if (files.ReplaceWhole(path, written) != FileStatus::kOk) {
     r.saitourokuWritten = false;  // the next write merges with the file again
-    return -1;
+    return kSaitourokuWriteFailed;
   }
   r.saitourokuOps.clear();
   r.saitourokuWritten = true;
   r.saitourokuWrittenBytes = std::move(written);
   r.saitourokuWrittenLines = std::move(out);
-  return 0;
+  return kSaitourokuWritten;
 }
 
 int AppendSaitourokuLine(Program& program, int accession, int code1, int missingFlag) {
@@ -93,19 +93,19 @@ int MarkSaitourokuDone(Program& program, int accession) {
                        (id ? id->accession : LeadingInt(list[tag])) == accession;
   if (!ownLine) {
     f.BsaiOK->SetTag(-1);
-    return 0;
+    return kSaitourokuNotTaken;
   }
   const std::u16string taken = list[tag];
-  int result = 1;
+  int result = kSaitourokuMarked;
   if (r.saitourokuMode == 2) {
     list.Delete(tag);
     ShowCount(program);
     Remember(program, SaitourokuOp::kRemove, taken);
-    if (WriteSaitourokuList(program) != 0) result = -1;
+    if (WriteSaitourokuList(program) != kSaitourokuWritten) result = kSaitourokuWriteFailed;
   } else if (std::optional<std::u16string> done = SaitourokuDoneLine(taken)) {
     list.Put(tag, *done);
     Remember(program, SaitourokuOp::kMarkDone, taken);
-    if (WriteSaitourokuList(program) != 0) result = -1;
+    if (WriteSaitourokuList(program) != kSaitourokuWritten) result = kSaitourokuWriteFailed;
   }
   f.BsaiOK->SetTag(-1);
   if (r.saitourokuRenzoku == 0) {
@@ -118,11 +118,11 @@ int MarkSaitourokuDone(Program& program, int accession) {
 
 int LoadSaitourokuList(Program& program) {
   Files& files = *program.services().files;
-  if (!files.Exists(QueuePath(program))) return -9;
+  if (!files.Exists(QueuePath(program))) return kSaitourokuFileMissing;
   std::vector<ByteLine> lines;
   const FileStatus read = ReadByteLines(files, QueuePath(program), lines);
-  if (read == FileStatus::kNotFound) return -9;
-  if (read != FileStatus::kOk) return -1;
+  if (read == FileStatus::kNotFound) return kSaitourokuFileMissing;
+  if (read != FileStatus::kOk) return kSaitourokuUnreadable;
   ItemList& list = program.form().LBsai->Items();
   for (const ByteLine& line : lines) {
     if (std::optional<std::u16string> shown = SaitourokuDisplayForm(line.text)) list.Add(*shown);
@@ -135,8 +135,8 @@ int ImportOldSaitourokuFile(Program& program) {
   const std::u16string path = SaitourokuOldQueuePath(program.store.dataDrive);
   std::string bytes;
   const FileStatus read = files.ReadWhole(path, bytes);
-  if (read == FileStatus::kNotFound) return -9;
-  if (read != FileStatus::kOk) return -1;
+  if (read == FileStatus::kNotFound) return kSaitourokuFileMissing;
+  if (read != FileStatus::kOk) return kSaitourokuUnreadable;
   ItemList& list = program.form().LBsai->Items();
   for (std::u16string& line : DecodeOldSaitourokuFile(bytes)) {
     list.Add(line);
@@ -235,7 +235,7 @@ void CBseirisaiClick(Program& program) {
 
 void BsaiKOUSINClick(Program& program) {
   TMainForm& f = program.form();
-  const bool written = WriteSaitourokuList(program) == 0;
+  const bool written = WriteSaitourokuList(program) == kSaitourokuWritten;
   ShowCount(program);
   Info(program, written ? u"更新しました。" : u"更新できませんでした。");
   f.BsaiKOUSIN->SetEnabled(false);

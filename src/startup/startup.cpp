@@ -23,6 +23,7 @@
 #include "program/overlay_launch.h"
 #include "program/program.h"
 #include "registers/registers_steps.h"
+#include "registers/saitouroku.h"
 #include "registration/commit_commands.h"
 #include "registration/entry_fields.h"
 #include "registration/hand_over.h"
@@ -472,7 +473,7 @@ StartupOutcome FormCreate(Program& p, const std::vector<std::u16string>& args) {
 
   // 17. Registers and dictionaries.
   RunStep(p, p.steps.listHukuhonGroups);
-  int queued = RunStep(p, p.steps.loadSaitourokuList, -9);
+  int queued = RunStep(p, p.steps.loadSaitourokuList, kSaitourokuFileMissing);
   Caption(f.LsaiNum, IntText(std::max(queued, 0)) + u" 件");
   RunStep(p, p.steps.findLastZenbunBaseFile);
   RunStep(p, p.steps.loadKanaWordDictionary);

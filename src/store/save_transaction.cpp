@@ -252,8 +252,8 @@ void UpdateSaitourokuQueue(Program& program, int accession, int code1, int missi
     const int marked =
         Contained(program, [&] { return steps.markSaitourokuDone(program, accession); });
     if (marked < 0) LogStepFailure(program, kSaitourokuSite, accession, marked);
-    // 0: the Tag named no line of this item, so this is an ordinary save.
-    if (marked != 0) return;
+    // The Tag named no line of this item, so this is an ordinary save.
+    if (marked != kSaitourokuNotTaken) return;
   }
   if (!reason || !steps.appendSaitourokuLine) return;
   const int appended = Contained(program, [&] {
