@@ -14,23 +14,24 @@ int UpdateKidouMenuList(StoreContext& ctx, int program, int mode) {
   HaitaLock lock(ctx, std::u16string(kKidouMenuLockName));
   if (lock.Take(1) != kHaitaHeld) return kKidouMenuLockRefused;
   Files* files = ctx.services.files;
-  if (files == nullptr) return 0;
+  if (files == nullptr) return kKidouMenuDone;
   const std::u16string path = KidouMenuListPath(ctx.gyoumuDrive, ctx.terminalNumber);
   std::string bytes;
   const FileStatus read = files->ReadWhole(path, bytes);
   // A list that exists but cannot be read is not replaced by a shorter one.
-  if (read != FileStatus::kOk && read != FileStatus::kNotFound) return 0;
+  if (read != FileStatus::kOk && read != FileStatus::kNotFound) return kKidouMenuDone;
   if (read == FileStatus::kNotFound) bytes.clear();
   files->ReplaceWhole(path, RewriteKidouMenuList(bytes, program, kProgramTitle, mode));
-  return 0;
+  return kKidouMenuDone;
 }
 
 int CheckMenuUpdate(Services& services, std::u16string_view systemDrive) {
   Files* files = services.files;
-  if (files == nullptr) return -1;
+  if (files == nullptr) return kNoBuildList;
   std::string bytes;
-  if (files->ReadWhole(BuildListPath(systemDrive), bytes) != FileStatus::kOk) return -1;
-  return NewerBuildListed(bytes, kProgramNumber, kBuildNumber);
+  if (files->ReadWhole(BuildListPath(systemDrive), bytes) != FileStatus::kOk) return kNoBuildList;
+  return NewerBuildListed(bytes, kProgramNumber, kBuildNumber) == 1 ? kNewerBuildListed
+                                                                    : kNoNewerBuild;
 }
 
 }  // namespace kv

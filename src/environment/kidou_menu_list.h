@@ -21,21 +21,25 @@ inline constexpr std::u16string_view kUpdateRunningMessage =
     u"実行中のメニューを更新する事はできません。\nこのメッセージボックスを閉じると、"
     u"実行中のメニューを終了し、メニュー更新プログラムが実行されます。";
 
-// Lock not obtained: the list was left unchanged.
-inline constexpr int kKidouMenuLockRefused = -999;
+// Results of UpdateKidouMenuList.
+inline constexpr int kKidouMenuDone = 0;  // also when the list file could not be read or written
+inline constexpr int kKidouMenuLockRefused = -999;  // the list was left unchanged
 
 // UpdateKidouMenuList: in this terminal's list (CTX.terminalNumber) enters
 // PROGRAM's line (MODE 1) or removes it (MODE 0), under the named lock
-// "kidoumenu" from lock level 1. 0 when done, also when the list file
-// could not be read or written (it then stays as it was; nobody is told);
-// kKidouMenuLockRefused when the lock was refused. The lock is released on
+// "kidoumenu" from lock level 1. A list file that could not be read or
+// written stays as it was; nobody is told. The lock is released on
 // every path, also when the level asked for none (only this terminal's own
 // or an empty lock file goes).
 int UpdateKidouMenuList(StoreContext& ctx, int program, int mode);
 
-// CheckMenuUpdate: 1 when the build list on SYSTEM_DRIVE names a newer
-// build of this program than its own, 0 when it does not, -1 when the list
-// is missing (or cannot be read). Nothing is fetched from the network.
+// Results of CheckMenuUpdate, kept in newerBuildResult.
+inline constexpr int kNewerBuildListed = 1;
+inline constexpr int kNoNewerBuild = 0;
+inline constexpr int kNoBuildList = -1;  // missing or unreadable
+
+// CheckMenuUpdate: whether the build list on SYSTEM_DRIVE names a newer
+// build of this program than its own. Nothing is fetched from the network.
 int CheckMenuUpdate(Services& services, std::u16string_view systemDrive);
 
 }  // namespace kv

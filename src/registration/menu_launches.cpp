@@ -100,7 +100,7 @@ void N26Click(Program& p) { LaunchAfterHandOver(p, kClassCheck, HandOverBeforeLa
 void N27Click(Program& p) { LaunchAfterHandOver(p, kBibCheck, HandOverBeforeLaunch(p)); }
 
 void N29Click(Program& p) {
-  if (p.app.newerBuildResult == 0) {
+  if (p.app.newerBuildResult == kNoNewerBuild) {
     MessageBoxes* boxes = p.services().messages;
     if (boxes == nullptr || !boxes->Confirm(kLatestVersionQuestion, kUpdateCaption)) return;
   }
