@@ -228,13 +228,13 @@ int DeleteHukuhonEntry(Program& program, int group, int copy) {
     f.LBhukuhon->Items().Assign(lines);
     return removed > 0;
   });
-  if (r == FileStatus::kNotFound) return -1;
+  if (r == FileStatus::kNotFound) return kHukuhonNoCopyFile;
   if (r != FileStatus::kOk) {
     Info(program, kNotWrittenMessage);
-    return -1;
+    return kHukuhonNoCopyFile;
   }
-  if (removed == 0) return 0;
-  return reserved ? 2 : 1;
+  if (removed == 0) return kHukuhonNoSuchLine;
+  return reserved ? kHukuhonRemovedReserved : kHukuhonRemoved;
 }
 
 void BdelhukuhonClick(Program& program) {
@@ -251,12 +251,12 @@ void BdelhukuhonClick(Program& program) {
     Info(program, u"複本データが見つかりません！");
     return;
   }
-  if (r == 0) {
+  if (r == kHukuhonNoSuchLine) {
     Info(program, u"複本データにこの複本番号はありません！");
     return;
   }
   Info(program, kRemoved);
-  if (r == 2) {
+  if (r == kHukuhonRemovedReserved) {
     Info(program,
                   u"この複本には予約があります。\n｛複本管理｝メニューで複本データの整合性を確認して下さい。");
   }
@@ -275,17 +275,17 @@ int SaveHukuFile(Program& program, const WorkList& lines, std::u16string_view pa
     std::vector<ByteLine> out;
     for (const std::u16string& text : lines.Items()) out.push_back(MakeByteLine(text));
     const FileStatus made = files.CreateExclusive(path, JoinByteLines(out));
-    if (made == FileStatus::kOk) return 0;
+    if (made == FileStatus::kOk) return kHukuFileWritten;
     if (made == FileStatus::kExists) {
       r.refusedHukuCopyPath = f.Lhukuhonfnm->Caption();
       Info(program, kGroupTakenMessage);
     }
-    return -1;
+    return kHukuFileNotWritten;
   }
   if (path == f.Lhukuhonfnm->Caption()) {
     if (!r.refusedHukuCopyPath.empty() && path == r.refusedHukuCopyPath) {
       r.refusedHukuCopyPath.clear();
-      return -1;
+      return kHukuFileNotWritten;
     }
     // The item's member line as prepared, put into the file as it is now,
     // so member lines other terminals wrote meanwhile stay.
@@ -297,13 +297,13 @@ int SaveHukuFile(Program& program, const WorkList& lines, std::u16string_view pa
       }
       return true;
     });
-    return w == FileStatus::kOk ? 0 : -1;
+    return w == FileStatus::kOk ? kHukuFileWritten : kHukuFileNotWritten;
   }
   const FileStatus w = RewriteGroupFile(program, path, true, [&](auto& now) {
     now = lines.Items();
     return true;
   });
-  return w == FileStatus::kOk ? 0 : -1;
+  return w == FileStatus::kOk ? kHukuFileWritten : kHukuFileNotWritten;
 }
 
 void WireHukuhonFields(Program& program) {

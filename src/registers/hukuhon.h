@@ -17,15 +17,23 @@ int NewHukuhonGroup(Program& program);
 // Loads the group's copy file into LBhukuhon: the first free copy number,
 // 0 when none is free or the base file is missing (with a message).
 int OpenHukuhonGroup(Program& program, int group);
-// Removes the open item's member line from the copy file on disk: -1 no
-// copy file or it could not be written (with a message), 0 no such line,
-// 1 removed, 2 removed and the group is reserved.
+// Results of DeleteHukuhonEntry.
+inline constexpr int kHukuhonRemoved = 1;
+inline constexpr int kHukuhonRemovedReserved = 2;  // and the group is reserved
+inline constexpr int kHukuhonNoSuchLine = 0;
+inline constexpr int kHukuhonNoCopyFile = -1;      // or it could not be written (shown)
+
+// Removes the open item's member line from the copy file on disk.
 int DeleteHukuhonEntry(Program& program, int group, int copy);
+
+// Results of SaveHukuFile.
+inline constexpr int kHukuFileWritten = 0;
+inline constexpr int kHukuFileNotWritten = -1;
 
 // The save's write of one group file (LINES to PATH): the copy file with
 // the item's member line brought up to date in the file as it is now; a
 // founded group's base file only when no other terminal has created it
-// meanwhile. 0 written, -1 not.
+// meanwhile.
 int SaveHukuFile(Program& program, const WorkList& lines, std::u16string_view path);
 
 void CBhukurefClick(Program& program);

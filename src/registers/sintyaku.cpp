@@ -19,9 +19,9 @@ int AppendSintyakuRecord(Program& program, const SintyakuValues& v) {
   // without a lock, so the record must never be split or cut.
   const FileStatus r = program.services().files->Append(
       SintyakuFilePath(program.store.dataDrive), EncodeSintyakuRecord(record));
-  if (r == FileStatus::kOk) return 0;
+  if (r == FileStatus::kOk) return kSintyakuAppended;
   RegistersLog(program, 6, u"004", u"626", u"新着記録失敗", detail);
-  return 1;
+  return kSintyakuNotAppended;
 }
 
 }  // namespace kv

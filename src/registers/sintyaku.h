@@ -6,9 +6,12 @@ namespace kv {
 
 class Program;
 
-// AppendSintyakuRecord: 0 appended; 1 not appended (the file could not be
-// opened or took the record short), which it has logged itself; the save
-// goes on either way.
+// Results of AppendSintyakuRecord. Not appended (the file could not be
+// opened or took the record short) is logged by the routine itself, and is
+// not negative: the save goes on either way and logs nothing more.
+inline constexpr int kSintyakuAppended = 0;
+inline constexpr int kSintyakuNotAppended = 1;
+
 int AppendSintyakuRecord(Program& program, const SintyakuValues& values);
 
 }  // namespace kv

@@ -108,7 +108,9 @@ int LoadWebShareSettings(Program& program) {
   Files& files = *program.services().files;
   const std::u16string path = WebShareSettingsPath(program.store.gyoumuDrive);
   std::vector<std::u16string> lines;
-  if (!files.Exists(path) || ReadTextLines(files, path, lines) != FileStatus::kOk) return -1;
+  if (!files.Exists(path) || ReadTextLines(files, path, lines) != FileStatus::kOk) {
+    return kWebShareMissing;
+  }
   bool hasPassword = false;
   for (const std::u16string& line : lines) {
     const std::vector<std::u16string> f = SplitCommaText(line);
@@ -130,7 +132,7 @@ int LoadWebShareSettings(Program& program) {
   if (s.hasRegionLine) f.Ltiiki->SetCaption(s.regionLabel);
   f.Lwebmode->SetCaption(WebModeStatusText(s));
   program.registers.web = std::move(s);
-  return 0;
+  return kWebsyozouDone;
 }
 
 int SaveWebsyozouMode(Program& program) {
@@ -148,10 +150,10 @@ int SaveWebsyozouMode(Program& program) {
   }
   if (written != FileStatus::kOk) {
     Info(program, u"更新できませんでした。");
-    return -1;
+    return kWebsyozouNotWritten;
   }
   Info(program, u"更新しました。");
-  return 0;
+  return kWebsyozouDone;
 }
 
 // ---- Lines and buckets ----
@@ -164,26 +166,27 @@ int MergeWebsyozouFile(Program& program, std::u16string_view path, std::u16strin
       // A new bucket appears whole or not at all; one that another terminal
       // created meanwhile is merged into instead.
       const FileStatus made = files.CreateExclusive(path, JoinByteLines({MakeByteLine(line)}));
-      if (made == FileStatus::kOk) return 0;
-      if (made != FileStatus::kExists) return -1;
+      if (made == FileStatus::kOk) return kWebsyozouDone;
+      if (made != FileStatus::kExists) return kWebsyozouNotWritten;
     }
     FileLock lock = files.LockFile(path, false);
     if (!lock.Held()) continue;
     std::vector<ByteLine> bucket;
-    if (ReadByteLines(files, path, bucket) != FileStatus::kOk) return -1;
+    if (ReadByteLines(files, path, bucket) != FileStatus::kOk) return kWebsyozouNotWritten;
     MergeWebsyozouLine(bucket, line, matchKey);
-    return WriteByteLines(files, path, bucket) == FileStatus::kOk ? 0 : -1;
+    return WriteByteLines(files, path, bucket) == FileStatus::kOk ? kWebsyozouDone
+                                                                  : kWebsyozouNotWritten;
   }
-  return -1;
+  return kWebsyozouNotWritten;
 }
 
 int MergeWebsyozouFtp(Program& program, std::u16string_view path, std::u16string_view line,
                       std::u16string_view matchKey) {
   FtpClient* ftp = program.services().ftp;
-  if (ftp == nullptr) return -1;
+  if (ftp == nullptr) return kFtpNoService;
   Files& files = *program.services().files;
   const std::optional<std::string> work = files.HostPath(kFtpWorkFilePath);
-  if (!work) return -3;
+  if (!work) return kFtpBucketUnread;
   files.Delete(kFtpWorkFilePath);
   LoginScope scope{LoginOf(program)};
   const std::string remote = ToUtf8(path);
@@ -193,7 +196,7 @@ int MergeWebsyozouFtp(Program& program, std::u16string_view path, std::u16string
     case FtpStatus::kOk:
       if (ReadByteLines(files, kFtpWorkFilePath, bucket) != FileStatus::kOk) {
         files.Delete(kFtpWorkFilePath);
-        return -3;
+        return kFtpBucketUnread;
       }
       break;
     case FtpStatus::kNoSuchFile:
@@ -201,20 +204,20 @@ int MergeWebsyozouFtp(Program& program, std::u16string_view path, std::u16string
     case FtpStatus::kLoginRefused:
     case FtpStatus::kNoConnection:
     case FtpStatus::kTlsRequired:
-      return -2;
+      return kFtpNoConnection;
     default:
       // Never replace a server bucket that could not be read.
       files.Delete(kFtpWorkFilePath);
-      return -3;
+      return kFtpBucketUnread;
   }
   MergeWebsyozouLine(bucket, line, matchKey);
   if (WriteByteLines(files, kFtpWorkFilePath, bucket) != FileStatus::kOk) {
     files.Delete(kFtpWorkFilePath);
-    return -3;
+    return kFtpBucketUnread;
   }
   const FtpStatus put = ftp->Put(scope.login, *work, remote);
   files.Delete(kFtpWorkFilePath);
-  return put == FtpStatus::kOk ? 0 : -4;
+  return put == FtpStatus::kOk ? kWebsyozouDone : kFtpUploadFailed;
 }
 
 int RegisterWebsyozou(Program& program, int accession, int mode) {
@@ -235,12 +238,12 @@ int RegisterWebsyozou(Program& program, int accession, int mode) {
   }
   const std::vector<WebsyozouKey> keys =
       WebsyozouKeys(f.Eisbn->Text(), f.Ezenkoku->Text(), f.EsyosiID->Text());
-  if (keys.empty()) return 0;
+  if (keys.empty()) return kWebsyozouDone;
   const WebsyozouRoot root = RootOf(program);
   const std::u16string& school = program.school.schoolNumberText;
   const std::u16string& region = program.registers.web.webRegionCode;
   ItemList& pending = f.LBwebikkatu->Items();
-  int last = 0;
+  int last = kWebsyozouDone;
   bool queued = false;
   for (const WebsyozouKey& key : keys) {
     const std::u16string line = WebsyozouLineText(key.text, accessionText, school, region, level);
@@ -250,17 +253,17 @@ int RegisterWebsyozou(Program& program, int accession, int mode) {
       last = root.ftp ? MergeWebsyozouFtp(program, path, line, matchKey)
                       : MergeWebsyozouFile(program, path, line, matchKey);
       program.log.lastResult = last;
-      if (last == 0) continue;
+      if (last == kWebsyozouDone) continue;
     }
     pending.Add(path + u"," + line);
     queued = true;
   }
   if (mode == 1) {
-    if (last != 0) return -3;
+    if (last != kWebsyozouDone) return kWebsyozouPending;
     f.Lwebsyozou->SetTag(1);
-    return 0;
+    return kWebsyozouDone;
   }
-  return queued ? -3 : 0;
+  return queued ? kWebsyozouPending : kWebsyozouDone;
 }
 
 // ---- Modes ----
@@ -310,7 +313,7 @@ int ApplyWebsyozouMode(Program& program, int flag) {
       f.LBwebikkatu->Items().Assign(texts);
     }
   }
-  return 0;
+  return kWebsyozouDone;
 }
 
 void N15Click(Program& program) { program.form().N15->SetChecked(true); SetMode(program, 1); }
@@ -319,7 +322,7 @@ void N17Click(Program& program) { program.form().N17->SetChecked(true); SetMode(
 void N21Click(Program& program) { program.form().N21->SetChecked(true); SetMode(program, 0); }
 
 void N19Click(Program& program) {
-  if (SaveWebsyozouMode(program) == 0) Info(program, u"WEB設定を更新しました。");
+  if (SaveWebsyozouMode(program) == kWebsyozouDone) Info(program, u"WEB設定を更新しました。");
 }
 
 void BwebcloseClick(Program& program) {
@@ -356,17 +359,17 @@ void BwebtourokuClick(Program& program) {
 // ---- Connection test, flush, pending list ----
 
 int TestWebsyozouFtp(Program& program) {
-  if (program.registers.ftpTested != 0) return 0;
+  if (program.registers.ftpTested != 0) return kWebsyozouDone;
   program.registers.ftpTested = 1;
   FtpClient* ftp = program.services().ftp;
   if (ftp != nullptr) {
     LoginScope scope{LoginOf(program)};
-    if (ftp->Test(scope.login) == FtpStatus::kOk) return 0;
+    if (ftp->Test(scope.login) == FtpStatus::kOk) return kWebsyozouDone;
   }
   program.websyozou.websyozouMode = 3;
   ApplyWebsyozouMode(program, 1);
   program.form().Lwebmode->SetCaption(u"FTPサーバーに接続できませんでした。");
-  return -1;
+  return kFtpUnreachable;
 }
 
 int FlushWebsyozouQueue(Program& program) {
@@ -379,7 +382,7 @@ int FlushWebsyozouQueue(Program& program) {
       LoginScope scope{LoginOf(program)};
       if (ftp->Test(scope.login) != FtpStatus::kOk) {
         f.Pwebsousin->SetVisible(false);
-        return -2;
+        return kFtpNoConnection;
       }
     }
   }
@@ -403,7 +406,7 @@ int FlushWebsyozouQueue(Program& program) {
     const int r = root.ftp ? MergeWebsyozouFtp(program, e->path, e->line, e->matchKey)
                            : MergeWebsyozouFile(program, e->path, e->line, e->matchKey);
     program.log.lastResult = r;
-    if (r == 0) {
+    if (r == kWebsyozouDone) {
       MarkTourokuStatusSent(program.store, program.storeState, e->accession, e->level);
       list.Delete(index);
     } else {
@@ -411,20 +414,20 @@ int FlushWebsyozouQueue(Program& program) {
     }
     if (program.services().clock != nullptr) program.services().clock->SleepMs(500);
   }
-  return 0;
+  return kWebsyozouDone;
 }
 
 int SaveWebsyozouPendingList(Program& program) {
-  if (program.websyozou.pendingListLoaded == 0) return 0;
+  if (program.websyozou.pendingListLoaded == 0) return kWebsyozouDone;
   const FileStatus w =
       WriteByteLines(*program.services().files, kWebsyozouPendingPath,
                      KeepingBytes(program.registers.pendingFileLines,
                                   program.form().LBwebikkatu->Items().Items()));
-  if (w == FileStatus::kOk) return 0;
+  if (w == FileStatus::kOk) return kWebsyozouDone;
   RegistersLog(program, 9, u"159", u"832", u"WEB所蔵未送信データ保存失敗",
                IntText(program.form().LBwebikkatu->Items().Count()));
   Info(program, u"WEB所蔵の未送信データを保存できませんでした！");
-  return -1;
+  return kWebsyozouNotWritten;
 }
 
 void WireWebsyozouControls(Program& program) {

@@ -12,33 +12,47 @@ class Program;
 inline constexpr std::u16string_view kWebsyozouPendingPath = u"C:\\KV41TMP\\websyozoutmp.$$$";
 inline constexpr std::u16string_view kFtpWorkFilePath = u"C:\\KV41TMP\\ftp_getkari.txt";
 
+// Results of the routines below: 0 done, a negative value for what failed.
+inline constexpr int kWebsyozouDone = 0;
+inline constexpr int kWebShareMissing = -1;         // the settings file; nothing set
+inline constexpr int kWebsyozouNotWritten = -1;     // a file (the bucket, the mode, the list)
+inline constexpr int kWebsyozouPending = -3;        // the register step queued a line
+inline constexpr int kFtpNoService = -1;
+inline constexpr int kFtpNoConnection = -2;         // no connection or login
+inline constexpr int kFtpBucketUnread = -3;         // not downloaded, or the work file not
+                                                    // prepared; nothing uploaded
+inline constexpr int kFtpUploadFailed = -4;
+inline constexpr int kFtpUnreachable = -1;          // the connection test
+
 // ---- Transfer settings ----
-// 0 read, -1 the file is missing (nothing set).
 int LoadWebShareSettings(Program& program);
-// Writes the mode as key 3: 0 written ("更新しました。"), -1 not
-// ("更新できませんでした。").
+// Writes the mode as key 3: kWebsyozouDone ("更新しました。") or
+// kWebsyozouNotWritten ("更新できませんでした。").
 int SaveWebsyozouMode(Program& program);
 
 // ---- Lines and buckets ----
-// 0 (the flag Lwebsyozou set after a real-time success, or no key at all),
-// -3 a line is pending.
+// kWebsyozouDone (the flag Lwebsyozou set after a real-time success, or no
+// key at all), kWebsyozouPending.
 int RegisterWebsyozou(Program& program, int accession, int mode);
-// 0 merged and written; -1 not (the bucket is left as it was).
+// kWebsyozouDone merged and written; kWebsyozouNotWritten (the bucket is
+// left as it was).
 int MergeWebsyozouFile(Program& program, std::u16string_view path, std::u16string_view line,
                        std::u16string_view matchKey);
-// 0 merged and uploaded; -1 no FTP service; -2 no connection or login;
-// -3 the bucket could not be downloaded or the work file prepared (nothing
-// uploaded); -4 the upload failed.
+// kWebsyozouDone merged and uploaded, or kFtpNoService, kFtpNoConnection,
+// kFtpBucketUnread, kFtpUploadFailed.
 int MergeWebsyozouFtp(Program& program, std::u16string_view path, std::u16string_view line,
                       std::u16string_view matchKey);
 
 // ---- Modes, test, pending list ----
 int ApplyWebsyozouMode(Program& program, int flag);
-// 0 reached; -1 not, and the run goes on in the manual-batch mode.
+// kWebsyozouDone reached; kFtpUnreachable, and the run goes on in the
+// manual-batch mode.
 int TestWebsyozouFtp(Program& program);
+// kWebsyozouDone, or kFtpNoConnection before anything was sent.
 int FlushWebsyozouQueue(Program& program);
 // Writes LBwebikkatu to the pending file when the list was loaded at
-// start-up: 0 written or nothing to do, -1 not written (logged and shown).
+// start-up: kWebsyozouDone written or nothing to do, kWebsyozouNotWritten
+// (logged and shown).
 int SaveWebsyozouPendingList(Program& program);
 
 void N15Click(Program& program);
