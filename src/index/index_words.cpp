@@ -38,7 +38,7 @@ class IndexPass {
   }
 
   int Failures() const { return failures_; }
-  int FirstResult() const { return failures_ > 0 ? first_.result : 0; }
+  int FirstResult() const { return failures_ > 0 ? first_.result : kIndexKeyWritten; }
 
   void ReportOnce() {
     if (failures_ > 0) ShowIndexFileError(program_, first_.text);
@@ -77,7 +77,7 @@ int IndexWordPipeline(Program& program, int accession, std::u16string_view recor
   hitKeyItems.Changed();
   // Nothing by rule and nothing left: no key is written or queued, and
   // LBindex keeps the words of the record before.
-  if (remainder.empty()) return 0;
+  if (remainder.empty()) return kIndexKeyWritten;
 
   AddCompoundWordKeys(remainder, state.compoundWords, hitKey);
   AddKanaWordKeys(remainder, state.kanaWords, hitKey);
@@ -103,7 +103,7 @@ int IndexWordPipeline(Program& program, int accession, std::u16string_view recor
 
   if (program.tanmatu.tienIndexFlag == 1) {
     QueueTienIndexKeys(program, accession);
-    return 0;
+    return kIndexKeyWritten;
   }
   return WriteIndexKeys(program, accession);
 }

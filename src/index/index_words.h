@@ -19,13 +19,13 @@ class Program;
 // text as built): BuildIndexKeys, and, when that leaves a remainder, the
 // dictionaries, the lower-casing of LBhitKey, the segmentation and the final
 // words, copied to LBindex, then queued when tienIndexFlag is 1 or written
-// at once. 0, or the first bucket file error (reported once).
+// at once. kIndexKeyWritten, or the first bucket file error (reported once).
 int IndexWordPipeline(Program& program, int accession, std::u16string_view recordText);
 
 // Every key of LBindex of more than two units, cut to 50, into its bucket.
 // A refused lock loses that key silently; a bucket that cannot be read or
 // written is passed over, and the pass reports the first such error once at
-// its end. 0, or that error's code.
+// its end. kIndexKeyWritten, or that error's code.
 int WriteIndexKeys(Program& program, int accession);
 
 // Every item of LBindex appended to LBtienIndex as accession text, ",", key.
@@ -33,7 +33,7 @@ void QueueTienIndexKeys(Program& program, int accession);
 
 // Every queued line into its bucket, in queue order, under the hourglass;
 // the queue keeps its lines. Errors as WriteIndexKeys, with one log line
-// besides the message. 0, or the first error's code.
+// besides the message. kIndexKeyWritten, or the first error's code.
 int WriteTienIndexKeys(Program& program);
 
 // A bucket or full-text file that could not be read or written, shown as

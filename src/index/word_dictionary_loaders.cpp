@@ -11,8 +11,7 @@
 namespace kv {
 namespace {
 
-// Clears LIST and fills it with the file's lines in file order; 0 when it
-// then holds a line, else -1.
+// Clears LIST and fills it with the file's lines in file order.
 int LoadDictionary(Program& program, std::u16string_view file, ListBox& list,
                    std::vector<std::u16string>& lines) {
   lines.clear();
@@ -25,7 +24,7 @@ int LoadDictionary(Program& program, std::u16string_view file, ListBox& list,
     lines = ParseDictionaryLines(bytes);
     items.Assign(lines);
   }
-  return lines.empty() ? -1 : 0;
+  return lines.empty() ? kDictionaryMissing : kDictionaryLoaded;
 }
 
 }  // namespace

@@ -63,16 +63,16 @@ int FetchUrlText(Program& p, std::string_view url) {
   lookup.pageUtf8.clear();
   if (!IsAbsoluteHttpUrl(url)) {
     LogFailure(p, "(URL not shown)", "refused URL");
-    return -1;
+    return kPageNotFetched;
   }
   if (LookupDeadlinePassed(p)) {
     LogFailure(p, url, "lookup deadline passed");
-    return -1;
+    return kPageNotFetched;
   }
   HttpClient* http = p.services().http;
   if (http == nullptr) {
     LogFailure(p, url, "no HTTP service");
-    return -1;
+    return kPageNotFetched;
   }
   HttpResponse response;
   const std::string target(url);
@@ -82,7 +82,7 @@ int FetchUrlText(Program& p, std::string_view url) {
 
   if (!response.error.empty()) {
     LogFailure(p, url, CauseText(response));
-    return -1;
+    return kPageNotFetched;
   }
   lookup.pageUtf8 = std::move(response.body);
   lookup.pageText = DecodePageBytes(lookup.pageUtf8);
@@ -91,10 +91,10 @@ int FetchUrlText(Program& p, std::string_view url) {
     LogFailure(p, url,
                statusOk ? "empty body" : "HTTP status " + std::to_string(response.status) +
                                              ", empty body");
-    return -1;
+    return kPageNotFetched;
   }
   if (!statusOk) LogFailure(p, url, "HTTP status " + std::to_string(response.status));
-  return 0;
+  return kPageFetched;
 }
 
 }  // namespace kv

@@ -15,8 +15,11 @@ inline constexpr std::u16string_view kFetchLogSite = u"981";
 inline constexpr std::u16string_view kFetchLogEvent = u"981";
 inline constexpr std::u16string_view kFetchLogMessage = u"WEBページ取得失敗";
 
-// 0 when a page came and its text is not empty, -1 otherwise (pageText
-// empty). Refused without a request: a URL holding a blank or a control
+// Results of FetchUrlText.
+inline constexpr int kPageFetched = 0;     // a page came and its text is not empty
+inline constexpr int kPageNotFetched = -1;  // pageText empty
+
+// Refused without a request: a URL holding a blank or a control
 // character or whose scheme is not http or https, and any fetch once the
 // deadline of the lookup under way has passed. An error page of the
 // server is a page (its status is logged).

@@ -70,7 +70,7 @@ int SearchNdlByKeyword(Program& p, std::u16string_view code) {
   if (hosts.ndlSearch.host.empty()) return 0;
   LookupState& lookup = p.lookup;
   SetCursor(p, CursorShape::kHourglass);
-  if (FetchUrlText(p, NdlSearchUrl(hosts.ndlSearch, code)) < 0) return kNdlNoPage;
+  if (FetchUrlText(p, NdlSearchUrl(hosts.ndlSearch, code)) != kPageFetched) return kNdlNoPage;
   if (IsNdlMaintenancePage(lookup.pageText)) {
     if (MessageBoxes* boxes = p.services().messages) boxes->Info(kNdlMaintenanceMessage);
     return kNdlMaintenance;
@@ -81,10 +81,10 @@ int SearchNdlByKeyword(Program& p, std::u16string_view code) {
   if (ids.size() >= 2) return kNdlManyHits;
 
   const std::string detailUrl = NdlDetailUrl(hosts.ndlSearch, ids.front());
-  if (FetchUrlText(p, detailUrl) < 0 || NdlHitSummary(lookup.pageText).empty()) {
+  if (FetchUrlText(p, detailUrl) != kPageFetched || NdlHitSummary(lookup.pageText).empty()) {
     return kNdlNoSummary;
   }
-  if (FetchUrlText(p, detailUrl) < 0) return kNdlNoDetail;
+  if (FetchUrlText(p, detailUrl) != kPageFetched) return kNdlNoDetail;
   lookup.ndlDetailText = lookup.pageText;
   TMainForm& f = p.form();
   f.Mdata->SetText(lookup.ndlDetailText);
@@ -107,12 +107,16 @@ int LookupBooksellerSyosi(Program& p, std::u16string_view code) {
   if (hosts.bookseller.host.empty()) return 0;
   LookupState& lookup = p.lookup;
   FetchedSyosi& fetched = lookup.fetchedSyosi;
-  if (FetchUrlText(p, BooksellerProductUrl(hosts.bookseller, code)) < 0) return -1;
+  if (FetchUrlText(p, BooksellerProductUrl(hosts.bookseller, code)) != kPageFetched) {
+    return kShopNoPage;
+  }
   lookup.shopPageText = lookup.pageText;
   int count = ParseBooksellerPage(lookup.shopPageText, fetched);
   // The second bookseller only for a price still missing, when it is configured.
   if (fetched.teika.empty() && !hosts.bookseller2.host.empty()) {
-    if (FetchUrlText(p, BooksellerPriceUrl(hosts.bookseller2, code)) < 0) return -2;
+    if (FetchUrlText(p, BooksellerPriceUrl(hosts.bookseller2, code)) != kPageFetched) {
+      return kShopNoPricePage;
+    }
     count += ParseBooksellerPricePage(lookup.pageText, fetched);
   }
   return count;
@@ -122,7 +126,9 @@ int LookupBooksInPrintSyosi(Program& p, std::u16string_view code) {
   const ProgramSettings& hosts = Hosts(p);
   if (hosts.booksInPrint.host.empty()) return 0;
   LookupState& lookup = p.lookup;
-  if (FetchUrlText(p, BooksInPrintUrl(hosts.booksInPrint, code)) < 0) return -1;
+  if (FetchUrlText(p, BooksInPrintUrl(hosts.booksInPrint, code)) != kPageFetched) {
+    return kShopNoPage;
+  }
   lookup.shopPageText = lookup.pageText;
   p.form().Mdata->SetText(lookup.shopPageText);
   DumpPage(p, kBooksInPrintDumpFile, lookup.shopPageText);

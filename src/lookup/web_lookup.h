@@ -25,10 +25,13 @@ std::u16string_view LookupStatusMark(int result, bool national);
 // host is a source that is not asked (0).
 // ≥ 0 fields taken, or kNdl… of formats/ndl_search_page.h.
 int SearchNdlByKeyword(Program& program, std::u16string_view code);
-// ≥ 0 fields taken; -1 no product page; -2 the price page was needed and
-// did not come (the fields taken stay). 0 for an empty code.
+// The failures of the two shops' lookups.
+inline constexpr int kShopNoPage = -1;       // no product page
+inline constexpr int kShopNoPricePage = -2;  // needed and did not come; the fields taken stay
+
+// ≥ 0 fields taken (0 for an empty code), kShopNoPage or kShopNoPricePage.
 int LookupBooksellerSyosi(Program& program, std::u16string_view code);
-// ≥ 0 fields counted; -1 no page.
+// ≥ 0 fields counted, or kShopNoPage.
 int LookupBooksInPrintSyosi(Program& program, std::u16string_view code);
 
 // The lookup: SOURCE 1 takes the code from Eisbn, any other value from
