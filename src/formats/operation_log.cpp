@@ -80,31 +80,27 @@ void WriteLogLine(Services& s, LogState& log, int level, std::u16string_view sit
                   std::u16string_view detail) {
   if (log.logEnabled == 0 || !LevelPasses(log.logLevel, level)) return;
   if (s.files == nullptr) return;
-  // Nothing of a log call may reach its caller, not even a failed allocation.
-  try {
-    std::u16string timeText = s.clock != nullptr ? TimeText(s.clock->Now()) : u"";
-    const std::u16string& sw = log.logSwitches;
-    std::u16string line;
-    if (SwitchOn(sw, 0)) AppendField(line, timeText);
-    line += u',';
-    if (SwitchOn(sw, 1)) AppendField(line, log.logProgramText);
-    line += u',';
-    if (SwitchOn(sw, 2)) AppendField(line, site);
-    line += u',';
-    if (SwitchOn(sw, 3)) AppendField(line, event);
-    line += u',';
-    if (SwitchOn(sw, 4)) AppendField(line, message);
-    line += u',';
-    if (SwitchOn(sw, 4)) AppendField(line, detail);
-    line += u',';
-    if (SwitchOn(sw, 5)) AppendField(line, log.logComputerName);
-    line += u',';
-    if (SwitchOn(sw, 6)) AppendField(line, log.logUserName);
-    std::string bytes = EncodeCp932(line);
-    bytes += "\r\n";
-    s.files->Append(log.logFilePath, bytes);  // one append, so writers never interleave
-  } catch (...) {
-  }
+  std::u16string timeText = s.clock != nullptr ? TimeText(s.clock->Now()) : u"";
+  const std::u16string& sw = log.logSwitches;
+  std::u16string line;
+  if (SwitchOn(sw, 0)) AppendField(line, timeText);
+  line += u',';
+  if (SwitchOn(sw, 1)) AppendField(line, log.logProgramText);
+  line += u',';
+  if (SwitchOn(sw, 2)) AppendField(line, site);
+  line += u',';
+  if (SwitchOn(sw, 3)) AppendField(line, event);
+  line += u',';
+  if (SwitchOn(sw, 4)) AppendField(line, message);
+  line += u',';
+  if (SwitchOn(sw, 4)) AppendField(line, detail);
+  line += u',';
+  if (SwitchOn(sw, 5)) AppendField(line, log.logComputerName);
+  line += u',';
+  if (SwitchOn(sw, 6)) AppendField(line, log.logUserName);
+  std::string bytes = EncodeCp932(line);
+  bytes += "\r\n";
+  s.files->Append(log.logFilePath, bytes);  // one append, so writers never interleave
 }
 
 void SetTodayText(Services& s, LogState& log) {

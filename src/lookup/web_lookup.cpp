@@ -40,10 +40,7 @@ void SetCursor(Program& p, CursorShape shape) { p.application().SetCursor(shape)
 void DumpPage(Program& p, std::u16string_view file, std::u16string_view text) {
   Files* files = p.services().files;
   if (files == nullptr) return;
-  try {
-    files->ReplaceWhole(file, EncodeCp932(text));
-  } catch (...) {
-  }
+  files->ReplaceWhole(file, EncodeCp932(text));
 }
 
 bool AnyEmpty(std::initializer_list<const std::u16string*> fields) {

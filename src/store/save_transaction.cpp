@@ -238,14 +238,7 @@ void UpdateSaitourokuQueue(Program& program, int accession, int code1, int missi
   const bool reason = code1 > 0 || syosi.kinkanMarkPos > 0 || syosi.syosiNasiMarkPos > 0 ||
                       syosi.ndlResearchMarkPos > 0 || syosi.opacResearchMarkPos > 0 ||
                       missingFlag != 0;
-  int saitourokuMode = 0;
-  if (steps.saitourokuMode) {
-    try {
-      saitourokuMode = steps.saitourokuMode(program);
-    } catch (const std::exception& e) {
-      ShowRaisedError(program, FromUtf8(e.what()));
-    }
-  }
+  const int saitourokuMode = steps.saitourokuMode ? steps.saitourokuMode(program) : 0;
   const bool taken = saitourokuMode >= 1 && program.form().BsaiOK->Tag() >= 0;
   if (taken) {
     if (!steps.markSaitourokuDone) return;
