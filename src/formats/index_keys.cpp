@@ -164,11 +164,11 @@ std::u16string ClassString(std::u16string_view word) {
 }
 
 int ClassifyWord(std::u16string_view word) {
-  if (word.empty()) return -1;
+  if (word.empty()) return kWordSkipped;
   for (char16_t c : word) {
-    if (CharClassOf(c) != u'3') return 0;
+    if (CharClassOf(c) != u'3') return kWordMixed;
   }
-  return word.size() <= 2 ? -1 : 1;
+  return word.size() <= 2 ? kWordSkipped : kWordAscii;
 }
 
 std::u16string ReplaceEvery(std::u16string_view text, std::u16string_view from,
@@ -282,10 +282,11 @@ std::u16string MakeNameKey(std::u16string_view text, WorkList& hitKey) {
   for (size_t i = 0; i < 4; ++i) {
     if (i < n) p[i] = parts[i];
     c[i] = ClassifyWord(p[i]);
-    if (c[i] == -1) p[i].clear();
+    if (c[i] == kWordSkipped) p[i].clear();
   }
   for (const std::u16string& part : p) AddNonEmpty(hitKey, part);
 
+  // The classes of the parts, 1 kWordAscii and 0 kWordMixed; 9 any.
   auto is = [&c](int c1, int c2, int c3 = 9, int c4 = 9) {
     return c[0] == c1 && c[1] == c2 && (c3 == 9 || c[2] == c3) && (c4 == 9 || c[3] == c4);
   };
@@ -319,7 +320,7 @@ std::u16string MakeSeriesKey(std::u16string_view text, WorkList& hitKey) {
   std::u16string joined;
   for (const std::u16string& part : parts) joined += part;
   for (size_t i = 0; i < 4 && i < parts.size(); ++i) {
-    if (ClassifyWord(parts[i]) != -1) hitKey.Add(parts[i]);
+    if (ClassifyWord(parts[i]) != kWordSkipped) hitKey.Add(parts[i]);
   }
   return joined;
 }

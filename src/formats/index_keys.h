@@ -31,8 +31,11 @@ char16_t CharClassOf(char16_t unit);
 // One class digit per unit of WORD.
 std::u16string ClassString(std::u16string_view word);
 
-// -1 for an empty word or one of one or two ASCII letters only; 1 for three
-// or more ASCII letters only; 0 for a word holding anything outside class 3.
+// The classes of ClassifyWord.
+inline constexpr int kWordSkipped = -1;  // empty, or one or two ASCII letters only
+inline constexpr int kWordMixed = 0;     // holds anything outside class 3
+inline constexpr int kWordAscii = 1;     // three or more ASCII letters only
+
 int ClassifyWord(std::u16string_view word);
 
 // What BuildIndexKeys leaves besides the keys and the remainder.

@@ -118,7 +118,7 @@ void CollectSegmentWords(const SegmentText& segment, WorkList& hitKey2) {
   std::u16string text = segment.segmentText;
   std::replace(text.begin(), text.end(), u'/', u',');
   for (std::u16string& field : SplitCommaText(text)) {
-    if (!field.empty() && ClassifyWord(field) >= 0) hitKey2.Add(std::move(field));
+    if (!field.empty() && ClassifyWord(field) != kWordSkipped) hitKey2.Add(std::move(field));
   }
 }
 
