@@ -23,7 +23,7 @@ namespace kv {
 
 // Results of the readers.
 inline constexpr int kRecordRead = 1;
-inline constexpr int kRecordNone = 0;        // no block file, or a number outside 1 to 999,999
+inline constexpr int kRecordNone = 0;         // no block file, or a number outside 1 to 999,999
 inline constexpr int kRecordOpenFailed = -1;  // the block file cannot be opened
 inline constexpr int kRecordShortRead = -2;   // the record cannot be read whole (a short file)
 

@@ -16,7 +16,7 @@ inline constexpr std::u16string_view kFetchLogEvent = u"981";
 inline constexpr std::u16string_view kFetchLogMessage = u"WEBページ取得失敗";
 
 // Results of FetchUrlText.
-inline constexpr int kPageFetched = 0;     // a page came and its text is not empty
+inline constexpr int kPageFetched = 0;      // a page came and its text is not empty
 inline constexpr int kPageNotFetched = -1;  // pageText empty
 
 // Refused without a request: a URL holding a blank or a control

@@ -21,7 +21,7 @@ int OpenHukuhonGroup(Program& program, int group);
 inline constexpr int kHukuhonRemoved = 1;
 inline constexpr int kHukuhonRemovedReserved = 2;  // and the group is reserved
 inline constexpr int kHukuhonNoSuchLine = 0;
-inline constexpr int kHukuhonNoCopyFile = -1;      // or it could not be written (shown)
+inline constexpr int kHukuhonNoCopyFile = -1;  // or it could not be written (shown)
 
 // Removes the open item's member line from the copy file on disk.
 int DeleteHukuhonEntry(Program& program, int group, int copy);

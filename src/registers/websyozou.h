@@ -14,15 +14,15 @@ inline constexpr std::u16string_view kFtpWorkFilePath = u"C:\\KV41TMP\\ftp_getka
 
 // Results of the routines below: 0 done, a negative value for what failed.
 inline constexpr int kWebsyozouDone = 0;
-inline constexpr int kWebShareMissing = -1;         // the settings file; nothing set
-inline constexpr int kWebsyozouNotWritten = -1;     // a file (the bucket, the mode, the list)
-inline constexpr int kWebsyozouPending = -3;        // the register step queued a line
+inline constexpr int kWebShareMissing = -1;      // the settings file; nothing set
+inline constexpr int kWebsyozouNotWritten = -1;  // a file (the bucket, the mode, the list)
+inline constexpr int kWebsyozouPending = -3;     // the register step queued a line
 inline constexpr int kFtpNoService = -1;
-inline constexpr int kFtpNoConnection = -2;         // no connection or login
-inline constexpr int kFtpBucketUnread = -3;         // not downloaded, or the work file not
-                                                    // prepared; nothing uploaded
+inline constexpr int kFtpNoConnection = -2;  // no connection or login
+inline constexpr int kFtpBucketUnread = -3;  // not downloaded, or the work file not
+                                             // prepared; nothing uploaded
 inline constexpr int kFtpUploadFailed = -4;
-inline constexpr int kFtpUnreachable = -1;          // the connection test
+inline constexpr int kFtpUnreachable = -1;  // the connection test
 
 // ---- Transfer settings ----
 int LoadWebShareSettings(Program& program);

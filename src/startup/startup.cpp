@@ -436,7 +436,8 @@ StartupOutcome FormCreate(Program& p, const std::vector<std::u16string>& args) {
   // 12. The update check and its offer.
   if (p.system.noUpdateCheckA == 0 && p.system.noUpdateCheckB == 0) {
     a.newerBuildResult = RunStep(p, p.steps.checkMenuUpdate, kNoNewerBuild);
-    if (a.newerBuildResult == kNewerBuildListed && Confirm(p, kUpdateOfferMessage, kUpdateCaption)) {
+    if (a.newerBuildResult == kNewerBuildListed &&
+        Confirm(p, kUpdateOfferMessage, kUpdateCaption)) {
       Log(p, 2, u"111", u"215", u"メニューアップデート実行", u"kv41bibentry.exe");
       Info(p, kUpdateRunningMessage);
       OverlayLaunchOrReport(p, {{SuiteProgramPath(p, kMenuUpdaterFile), u"6 1/19/0/0/0"}});
