@@ -12,6 +12,7 @@
 #include "formats/word_dictionaries.h"
 #include "platform/text.h"
 #include "platform/worklist.h"
+#include "program/busy_work.h"
 #include "program/program.h"
 
 namespace kv {
@@ -131,12 +132,17 @@ int WriteTienIndexKeys(Program& program) {
   Application& app = program.application();
   app.SetCursor(CursorShape::kHourglass);
   IndexPass pass(program);
-  for (const std::u16string& line : program.form().LBtienIndex->Items().Items()) {
-    if (line.empty()) continue;
-    if (const auto entry = SplitTienIndexQueueLine(line)) {
-      AddKeyToPass(pass, entry->accessionText, entry->key);
+  // A day's queue takes its time: the buckets are written off the window's
+  // thread, from a copy of the queue, and the pass reports on it afterwards.
+  const std::vector<std::u16string> queue = program.form().LBtienIndex->Items().Items();
+  RunBusyWork(program, [&pass, &queue] {
+    for (const std::u16string& line : queue) {
+      if (line.empty()) continue;
+      if (const auto entry = SplitTienIndexQueueLine(line)) {
+        AddKeyToPass(pass, entry->accessionText, entry->key);
+      }
     }
-  }
+  });
   app.SetCursor(CursorShape::kNormal);
   pass.ReportOnce();
   if (pass.Failures() > 0) {

@@ -8,6 +8,7 @@
 #include "platform/date_time.h"
 #include "platform/text.h"
 #include "platform/url.h"
+#include "program/busy_work.h"
 #include "program/program.h"
 
 namespace kv {
@@ -76,9 +77,7 @@ int FetchUrlText(Program& p, std::string_view url) {
   }
   HttpResponse response;
   const std::string target(url);
-  auto work = [http, &target, &response] { response = http->Get(target); };
-  if (BusyWaiter* waiter = p.services().waiter) waiter->Run(work);
-  else work();
+  RunBusyWork(p, [http, &target, &response] { response = http->Get(target); });
 
   if (!response.error.empty()) {
     LogFailure(p, url, CauseText(response));

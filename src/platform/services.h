@@ -178,8 +178,14 @@ class BusyWaiter {
   // Runs WORK to its end and returns then, as a plain call would. The
   // window's waiter runs it on a thread of its own and keeps the window
   // painting meanwhile, holding back the user's input; WORK must touch
-  // nothing but what its caller hands it.
+  // nothing but what its caller hands it, and never the form: the window
+  // follows the form's changes on its own thread.
   virtual void Run(const std::function<void()>& work) = 0;
+  // Called from inside a WORK: runs STEP on the thread that called Run,
+  // while WORK waits for it, and returns once STEP has run; anywhere else
+  // STEP runs at once. What a work must show or change on the form (a
+  // message box, a waiting sign) goes through here.
+  virtual void OnWaitingThread(const std::function<void()>& step) { step(); }
 };
 
 // ---- The one place the core reaches the platform through ---------------

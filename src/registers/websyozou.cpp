@@ -11,6 +11,7 @@
 #include "platform/private_file.h"
 #include "platform/settings.h"
 #include "platform/text.h"
+#include "program/busy_work.h"
 #include "registers/kept_bytes.h"
 #include "registers/registers_common.h"
 #include "registration/commit_commands.h"
@@ -82,6 +83,14 @@ struct LoginScope {
 };
 
 void Show(Control* c, bool shown) { c->SetVisible(shown); }
+
+// LBwebikkatu whole into the pending file, once the list holds the file.
+FileStatus WritePendingFile(Program& program) {
+  if (program.websyozou.pendingListLoaded == 0) return FileStatus::kOk;
+  return WriteByteLines(*program.services().files, kWebsyozouPendingPath,
+                        KeepingBytes(program.registers.pendingFileLines,
+                                     program.form().LBwebikkatu->Items().Items()));
+}
 
 // A work mode shows only its own panel, also after the FTP fall-back.
 void ShowModePanels(Program& program, bool web) {
@@ -375,18 +384,28 @@ int TestWebsyozouFtp(Program& program) {
 int FlushWebsyozouQueue(Program& program) {
   TMainForm& f = program.form();
   f.Pwebsousin->SetVisible(true);
+  // A day's lines take minutes to go out; a process ended meanwhile must
+  // find every one of them in the file. A line sent twice only replaces its
+  // own line in the bucket. A file that cannot be written here is reported
+  // by the write after the flush.
+  WritePendingFile(program);
   const WebsyozouRoot root = RootOf(program);
   if (root.ftp) {
     FtpClient* ftp = program.services().ftp;
     if (ftp != nullptr) {
-      LoginScope scope{LoginOf(program)};
-      if (ftp->Test(scope.login) != FtpStatus::kOk) {
+      FtpStatus tested = FtpStatus::kFailed;
+      RunBusyWork(program, [&program, ftp, &tested] {
+        LoginScope scope{LoginOf(program)};
+        tested = ftp->Test(scope.login);
+      });
+      if (tested != FtpStatus::kOk) {
         f.Pwebsousin->SetVisible(false);
         return kFtpNoConnection;
       }
     }
   }
   ItemList& list = f.LBwebikkatu->Items();
+  Clock* clock = program.services().clock;
   int index = 0;
   while (index < list.Count()) {
     program.application().SetCursor(CursorShape::kHourglass);
@@ -403,26 +422,29 @@ int FlushWebsyozouQueue(Program& program) {
       ++index;
       continue;
     }
-    const int r = root.ftp ? MergeWebsyozouFtp(program, e->path, e->line, e->matchKey)
-                           : MergeWebsyozouFile(program, e->path, e->line, e->matchKey);
+    // The merge, the status mark and the pause touch files, the server and
+    // the clock only; the list and the panel change on the window's thread.
+    int r = kWebsyozouDone;
+    RunBusyWork(program, [&] {
+      r = root.ftp ? MergeWebsyozouFtp(program, e->path, e->line, e->matchKey)
+                   : MergeWebsyozouFile(program, e->path, e->line, e->matchKey);
+      if (r == kWebsyozouDone) {
+        MarkTourokuStatusSent(program.store, program.storeState, e->accession, e->level);
+      }
+    });
     program.log.lastResult = r;
     if (r == kWebsyozouDone) {
-      MarkTourokuStatusSent(program.store, program.storeState, e->accession, e->level);
       list.Delete(index);
     } else {
       ++index;
     }
-    if (program.services().clock != nullptr) program.services().clock->SleepMs(500);
+    if (clock != nullptr) RunBusyWork(program, [clock] { clock->SleepMs(500); });
   }
   return kWebsyozouDone;
 }
 
 int SaveWebsyozouPendingList(Program& program) {
-  if (program.websyozou.pendingListLoaded == 0) return kWebsyozouDone;
-  const FileStatus w =
-      WriteByteLines(*program.services().files, kWebsyozouPendingPath,
-                     KeepingBytes(program.registers.pendingFileLines,
-                                  program.form().LBwebikkatu->Items().Items()));
+  const FileStatus w = WritePendingFile(program);
   if (w == FileStatus::kOk) return kWebsyozouDone;
   RegistersLog(program, 9, u"159", u"832", u"WEB所蔵未送信データ保存失敗",
                IntText(program.form().LBwebikkatu->Items().Count()));

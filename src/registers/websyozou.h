@@ -48,6 +48,9 @@ int ApplyWebsyozouMode(Program& program, int flag);
 // kWebsyozouDone reached; kFtpUnreachable, and the run goes on in the
 // manual-batch mode.
 int TestWebsyozouFtp(Program& program);
+// Sends LBwebikkatu's entries first to last, each merge, status mark and
+// pause through the busy waiter; the pending file is written before the
+// first one goes, so a process ended during the flush keeps every entry.
 // kWebsyozouDone, or kFtpNoConnection before anything was sent.
 int FlushWebsyozouQueue(Program& program);
 // Writes LBwebikkatu to the pending file when the list was loaded at
