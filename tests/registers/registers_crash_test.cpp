@@ -4,9 +4,11 @@
 // the lines another terminal wrote are all still there.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -160,6 +162,97 @@ TEST(RegistersConcurrencyTest, TwoTerminalsLoseNoLineOfEachOther) {
   }
   EXPECT_EQ(std::count(bucket.begin(), bucket.end(), '\n'), 300);
   EXPECT_EQ(std::count(queue.begin(), queue.end(), '\n'), 300);
+}
+
+
+// The close's flush of a day's pending lines, killed part way: one entry
+// came from the pending file at start-up, four were queued in the session.
+constexpr char kPendingAtStart[] = "Z:\\DATA\\gh\\ef\\0d,abcdefgh,000001,001,0012,30\r\n";
+
+std::u16string PendingEntry(int accession) {
+  return u"Z:\\DATA\\gh\\ef\\0d,abcdefgh," + AccessionText(accession) + u",001,0012,30";
+}
+
+// The pause after the second merge tells the test where the flush stands
+// and waits there to be killed.
+class KilledInThePause final : public Clock {
+ public:
+  explicit KilledInThePause(std::string marker) : marker_(std::move(marker)) {}
+  DateTime Now() override { return {}; }
+  void SleepMs(int64_t) override {
+    if (++pauses_ < 2) return;
+    std::FILE* f = std::fopen(marker_.c_str(), "w");
+    if (f != nullptr) std::fclose(f);
+    for (;;) ::pause();
+  }
+
+ private:
+  std::string marker_;
+  int pauses_ = 0;
+};
+
+// A terminal on TREE in the automatic-batch mode, with the pending file
+// loaded as at start-up.
+struct BatchTerminal {
+  BatchTerminal(kvtest::DriveTree& tree, Clock& clock) {
+    services.files = &tree.Files();
+    services.clock = &clock;
+    services.messages = &boxes;
+    program = std::make_unique<Program>(services);
+    program->store.dataDrive = u"D:";
+    program->form().LdataDRV->SetCaption(u"Z");
+    program->websyozou.websyozouMode = 2;
+    ApplyWebsyozouMode(*program, 0);
+  }
+  ScriptedMessageBoxes boxes;
+  Services services;
+  std::unique_ptr<Program> program;
+};
+
+KV_CHILD("registers-flush", args) {
+  kvtest::DriveTree tree(args.at(0), true);
+  KilledInThePause clock(args.at(1));
+  BatchTerminal terminal(tree, clock);
+  Program& p = *terminal.program;
+  for (int i = 2; i <= 5; ++i) p.form().LBwebikkatu->Items().Add(PendingEntry(i));
+  FlushWebsyozouQueue(p);
+  return 1;  // never reached: killed in the second pause
+}
+
+TEST(RegistersCrashTest, AFlushKilledPartWayLeavesEveryUnsentEntryInThePendingFile) {
+  kvtest::DriveTree tree;
+  std::filesystem::create_directories(tree.Root() + "/dosdevices/z:/DATA/gh/ef");
+  tree.Files().MakeFolders(u"C:\\KV41TMP");
+  tree.WriteHost(kWebsyozouPendingPath, kPendingAtStart);
+  const std::string marker = tree.Root() + "/in-the-flush";
+  const pid_t child = kvtest::StartChild("registers-flush", {tree.Root(), marker});
+  for (int i = 0; i < 1000 && !std::filesystem::exists(marker); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(std::filesystem::exists(marker));
+  ::kill(child, SIGKILL);
+  kvtest::WaitChild(child);
+
+  // Two entries had gone out; the file holds the other three too.
+  EXPECT_EQ(tree.ReadHost(kBucket),
+            "abcdefgh,000001,001,0012,30\r\nabcdefgh,000002,001,0012,30\r\n");
+  std::string all = kPendingAtStart;
+  for (int i = 2; i <= 5; ++i) all += ToUtf8(PendingEntry(i)) + "\r\n";
+  EXPECT_EQ(tree.ReadHost(kWebsyozouPendingPath), all);
+
+  // The next close sends them all; the two sent twice replace their own lines.
+  ManualClock clock;
+  BatchTerminal terminal(tree, clock);
+  Program& p = *terminal.program;
+  EXPECT_EQ(p.form().LBwebikkatu->Items().Count(), 5);
+  FlushWebsyozouQueue(p);
+  SaveWebsyozouPendingList(p);
+  std::string bucket;
+  for (int i = 1; i <= 5; ++i) {
+    bucket += "abcdefgh," + ToUtf8(AccessionText(i)) + ",001,0012,30\r\n";
+  }
+  EXPECT_EQ(tree.ReadHost(kBucket), bucket);
+  EXPECT_EQ(tree.ReadHost(kWebsyozouPendingPath), "");
 }
 
 }  // namespace

@@ -1,16 +1,21 @@
 // The window's waiter: the work runs on another thread while the main
 // thread keeps handling events (a timer fires meanwhile), user input and
-// window closes are held back, and the work's exception reaches the caller.
+// window closes are held back, the work's exception reaches the caller, and
+// what the work hands back runs on the main thread (a dialog opened there
+// closes as usual).
 #include "ui/qt_busy_waiter.h"
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "ui/qt_app.h"
 
@@ -57,6 +62,37 @@ TEST(BusyWaiterTest, TheWorksExceptionComesBack) {
   EXPECT_THROW(waiter.Run([] { throw std::runtime_error("x"); }), std::runtime_error);
   int runs = 0;
   waiter.Run([&] { ++runs; });
+  EXPECT_EQ(runs, 1);
+}
+
+TEST(BusyWaiterTest, StepsHandedBackRunOnTheMainThreadWhileTheWorkWaits) {
+  kvtest::QtApp();
+  QtBusyWaiter waiter;
+  const std::thread::id mainThread = std::this_thread::get_id();
+  std::vector<std::string> order;
+  std::thread::id stepThread;
+  int dialogResult = -1;
+  waiter.Run([&] {
+    order.push_back("work");
+    waiter.OnWaitingThread([&] {
+      stepThread = std::this_thread::get_id();
+      order.push_back("step");
+      // A box shown for the work: it closes, although window closes are
+      // held back meanwhile.
+      QDialog dialog;
+      QTimer::singleShot(0, &dialog, [&] { dialog.accept(); });
+      dialogResult = dialog.exec();
+    });
+    order.push_back("work again");
+    EXPECT_THROW(waiter.OnWaitingThread([] { throw std::runtime_error("x"); }),
+                 std::runtime_error);
+  });
+  EXPECT_EQ(stepThread, mainThread);
+  EXPECT_EQ(order, (std::vector<std::string>{"work", "step", "work again"}));
+  EXPECT_EQ(dialogResult, QDialog::Accepted);
+  // Outside a work the step runs at once.
+  int runs = 0;
+  waiter.OnWaitingThread([&] { ++runs; });
   EXPECT_EQ(runs, 1);
 }
 
