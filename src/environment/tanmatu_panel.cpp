@@ -2,6 +2,7 @@
 
 #include "environment/tanmatu_settings.h"
 #include "form/main_form.h"
+#include "formats/haita_lock.h"
 #include "formats/operation_log.h"
 #include "formats/store_context.h"
 #include "platform/services.h"
@@ -40,7 +41,12 @@ void SaveFromPanel(TMainForm& form, const TanmatuPanel& panel, std::u16string_vi
                    std::u16string_view failSite) {
   Services& s = panel.store.services;
   LogState& log = panel.log;
-  const int result = SaveZousyoTanmatuSettings(panel.store, form);
+  int result;
+  {
+    // A refused lock is told by the failure box below, and by it alone.
+    const LockRefusalToldByCaller told(panel.store);
+    result = SaveZousyoTanmatuSettings(panel.store, form);
+  }
   log.lastResult = result;
   if (result == kTanmatuOk) {
     Inform(panel, kTanmatuSavedMessage);

@@ -128,7 +128,11 @@ int LoadZousyoTanmatuSettings(StoreContext& ctx, TMainForm& form, TanmatuState& 
     }
     // The message promises a file, so it comes only after a write that
     // succeeded; a refused lock leaves no file behind.
-    const int saved = SaveZousyoTanmatuSettings(ctx, form);
+    int saved;
+    {
+      const LockRefusalToldByCaller told(ctx);
+      saved = SaveZousyoTanmatuSettings(ctx, form);
+    }
     if (saved != kTanmatuOk || !s.files->Exists(kZousyoTanmatuFile)) {
       if (s.messages) s.messages->Info(kTanmatuSaveFailedMessage);
       return kTanmatuMissing;

@@ -131,7 +131,7 @@ int LockHaita(StoreContext& ctx, std::u16string_view name, int owner, int type) 
   const int retries = ctx.lockRetryCount < 1 ? kDefaultRetryCount : ctx.lockRetryCount;
   bool heldElsewhere = false;
   const int result = TakeLock(ctx, path, owner, retries, &heldElsewhere);
-  if (heldElsewhere && ctx.lockRefused) {
+  if (heldElsewhere && ctx.lockRefused && ctx.refusalToldByCaller == 0) {
     // Who holds it, as the file says now.
     std::string bytes;
     std::u16string holder;

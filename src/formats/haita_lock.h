@@ -19,8 +19,10 @@
 // Form effects: the waiting sign `Lhaitawait` through StoreContext::haitaWait;
 // a lock file that cannot be read or written is reported once per request
 // through StoreContext::fileError (the only box these routines show) and the
-// request is refused. Callers keep the result of LockHaita in `lockResult`
-// and that of LockTourokuNumber in `recordLockHeld`.
+// request is refused. A named lock still held elsewhere after its last look
+// is handed to StoreContext::lockRefused, unless the caller tells of the
+// failed write itself (LockRefusalToldByCaller). Callers keep the result of
+// LockHaita in `lockResult` and that of LockTourokuNumber in `recordLockHeld`.
 #include <string>
 #include <string_view>
 
@@ -62,6 +64,20 @@ int LockTourokuNumber(StoreContext& ctx, int accession, int owner, int type);
 // user declined (the opening then fails), kHaitaRefused when even the
 // take-over was refused.
 int TakeTourokuNumberLock(StoreContext& ctx, int accession);
+
+// Within its lifetime the caller tells the librarian itself, in its own
+// box, when a write fails: a named lock refused meanwhile is not told
+// again through StoreContext::lockRefused.
+class LockRefusalToldByCaller final {
+ public:
+  explicit LockRefusalToldByCaller(StoreContext& ctx) : ctx_(ctx) { ++ctx_.refusalToldByCaller; }
+  ~LockRefusalToldByCaller() { --ctx_.refusalToldByCaller; }
+  LockRefusalToldByCaller(const LockRefusalToldByCaller&) = delete;
+  LockRefusalToldByCaller& operator=(const LockRefusalToldByCaller&) = delete;
+
+ private:
+  StoreContext& ctx_;
+};
 
 // The named lock of one guarded write, released on every path. Take() runs
 // the calling order of a guarded write: the lock is taken only when

@@ -36,10 +36,14 @@ struct StoreContext {
   std::function<void(std::u16string_view text)> fileError;
 
   // A named lock refused because another terminal still held it after the
-  // last look: the lock file (Windows form) and the holder's terminal
-  // number as the file's first line gives it (empty when the file had gone
-  // by then). The writer goes on as its own rules say. May be empty.
+  // last look, where nothing else tells the librarian: the lock file
+  // (Windows form) and the holder's terminal number as the file's first
+  // line gives it (empty when the file had gone by then). The writer goes
+  // on as its own rules say. May be empty.
   std::function<void(std::u16string_view lockFile, std::u16string_view holder)> lockRefused;
+  // Above 0 while a caller that shows its own box for a failed write is
+  // writing (LockRefusalToldByCaller): its refusals skip lockRefused.
+  int refusalToldByCaller = 0;
 };
 
 }  // namespace kv

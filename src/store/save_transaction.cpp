@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formats/block_file.h"
+#include "formats/haita_lock.h"
 #include "formats/record_slot.h"
 #include "platform/text.h"
 #include "program/program.h"
@@ -183,6 +184,7 @@ void SaveHukuFiles(Program& program, int accession, const SaveSteps& steps) {
 SlotCutInfo WriteKobetuSlot(Program& program, int accession) {
   SlotCutInfo cut;
   const int result = Contained(program, [&] {
+    const LockRefusalToldByCaller told(program.store);
     return WriteLsyosiRecord(program.store, accession,
                              program.storeState.kobetu.kobetuRecordText, &cut);
   });
@@ -332,9 +334,17 @@ int SaveTourokuRecord(Program& program, int accession, int mode, const SaveSteps
   BuildKobetuRecord(form, kobetu, program.bunrui);
   CollectHoldingsKeys(form, kobetu);
 
+  // Each slot and the status record have a box of their own for a failed
+  // write, a refused lock among the causes; the lock warning is for the
+  // steps that tell nothing.
   SlotCutInfo syosiCut;
-  if (WriteBsyosiRecord(program.store, program.storeState, accession,
-                        program.syosi.syosiRecordText, &syosiCut) != kRecordWritten) {
+  int syosiWritten;
+  {
+    const LockRefusalToldByCaller told(program.store);
+    syosiWritten = WriteBsyosiRecord(program.store, program.storeState, accession,
+                                     program.syosi.syosiRecordText, &syosiCut);
+  }
+  if (syosiWritten != kRecordWritten) {
     form.Lwebsyozou->SetTag(0);
     boxes.Info(kSyosiNotWrittenMessage);
     // The usual causes (a lock held a little too long, a network hiccup)
@@ -352,6 +362,7 @@ int SaveTourokuRecord(Program& program, int accession, int mode, const SaveSteps
   RegisterWebsyozouLine(program, accession, steps);
 
   const int statusResult = Contained(program, [&] {
+    const LockRefusalToldByCaller told(program.store);
     return WriteTourokuStatusFromForm(program.store, program.storeState, form, accession,
                                       program.app.webDisplayLevel);
   });

@@ -83,9 +83,10 @@ int UpdateEbaseCountersOnForm(StoreContext& ctx, StoreState& state, TMainForm& f
 // routines; the start-up wires them once the form exists.
 void WireHaitaWaitSign(StoreContext& ctx, TMainForm& form);
 
-// The warning shown, once per run, when a named lock (the counters', a
-// block file's, an index bucket's) is refused because another terminal
-// holds it; WireHaitaWaitSign wires it. HOLDER empty: unknown.
+// The warning shown, once per run, when a named lock whose refusal no box
+// of its caller tells (the counters', an index bucket's, the running-programs
+// list's) is refused because another terminal holds it; WireHaitaWaitSign
+// wires it. HOLDER empty: unknown.
 inline constexpr std::u16string_view kLockRefusedCaption = u"排他制御の確認";
 std::u16string LockRefusedMessage(std::u16string_view lockFile, std::u16string_view holder);
 

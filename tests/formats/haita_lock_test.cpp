@@ -246,6 +246,25 @@ TEST_F(HaitaLockTest, ARefusedNamedLockNamesItsFileAndHolder) {
   EXPECT_EQ(refused[1].second, u"0");
 }
 
+// A caller that tells of its failed write itself gets no second telling,
+// also through nested scopes; once they end, refusals are told again.
+TEST_F(HaitaLockTest, ARefusalTheCallerTellsIsNotHandedOn) {
+  int told = 0;
+  ctx->lockRefused = [&](std::u16string_view, std::u16string_view) { ++told; };
+  PlaceLock(u"kzflag410", "3\r\n");
+  {
+    const kv::LockRefusalToldByCaller outer(*ctx);
+    {
+      const kv::LockRefusalToldByCaller inner(*ctx);
+      EXPECT_EQ(kv::LockHaita(*ctx, u"kzflag410", 7, kv::kHaitaTake), -1);
+    }
+    EXPECT_EQ(kv::LockHaita(*ctx, u"kzflag410", 7, kv::kHaitaTake), -1);
+  }
+  EXPECT_EQ(told, 0);
+  EXPECT_EQ(kv::LockHaita(*ctx, u"kzflag410", 7, kv::kHaitaTake), -1);
+  EXPECT_EQ(told, 1);
+}
+
 TEST_F(HaitaLockTest, GuardReleasesOnEveryPathButARefusal) {
   {
     kv::HaitaLock lock(*ctx, u"index12");
