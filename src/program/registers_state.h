@@ -33,11 +33,13 @@ struct RegistersState {
   std::vector<ByteLine> saitourokuWrittenLines;
 
   // ---- Duplicate copies ----
-  // The base file of a group founded for the open item: the save creates it
-  // only if no other terminal has meanwhile.
+  // The base file of a group founded for the open item: the save claims it
+  // (creates it) before its first write, only if no other terminal has
+  // meanwhile.
   std::u16string newHukuGroupBasePath;
   // The copy file of a founded group whose number another terminal took
-  // first: this save must not write it.
+  // first, found only by the save's write of the base file (after a claim
+  // that met a file error): this save must not write it.
   std::u16string refusedHukuCopyPath;
 
   // ---- Web holdings ----

@@ -32,11 +32,21 @@ struct SintyakuValues {
   int ukeireSchoolYear = 0;
 };
 
+// claimHukuGroup: the group chosen for the item was founded elsewhere first.
+inline constexpr int kHukuGroupTaken = -2;
+
 // The steps of the save that belong to the side registers and the search
 // index. Each returns its routine's result: 0 or more done, negative failed
 // (the save keeps it in lastResult, logs it and goes on). A step shows its
 // own file errors; the save shows only what a step raises.
 struct SaveSteps {
+  // Claims the base file of a duplicate-copy group founded for the item (its
+  // exclusive create) before anything of the item is written. 0 claimed, or
+  // nothing to claim, or not made for a file error (saveHukuFile meets it
+  // again); kHukuGroupTaken when another terminal founded that group first:
+  // the step has told the librarian and emptied the item's group choice, and
+  // the save stops with nothing written.
+  std::function<int(Program& program)> claimHukuGroup;
   // Writes LINES whole to the file PATH, without a lock: first the group's
   // base file (LBhukubase to the path in Lhukubasefnm), then its copy file
   // (LBhukuhon to the path in Lhukuhonfnm), each only when the save found

@@ -81,6 +81,39 @@ int64_t ItemAccession(Program& program) {
   return LeadingInt(program.app.indexAccessionText);
 }
 
+// The group's copy file as lines. One missing beside its base file (a save
+// cut between the two writes) is started as a new group's is, so that the
+// next save writes it with its member line and the next copy is offered the
+// next number; no list is made up from other files.
+FileStatus ReadCopyLines(Program& program, int group, std::vector<std::u16string>& lines) {
+  Files& files = *program.services().files;
+  const FileStatus read = ReadTextLines(files, HukuhonCopyPath(DataDrive(program), group), lines);
+  if (read != FileStatus::kNotFound ||
+      !files.Exists(HukuhonBasePath(DataDrive(program), group))) {
+    return read;
+  }
+  lines = NewHukuhonLines(group);
+  return FileStatus::kOk;
+}
+
+// The item's group choice given up: the prepared files and the item's
+// member line.
+void ForgetPreparedGroupFiles(TMainForm& f, RegistersState& r) {
+  f.LBhukubase->Items().Clear();
+  f.LBhukuhon->Items().Clear();
+  f.Lhukubasefnm->SetCaption(u"");
+  f.Lhukuhonfnm->SetCaption(u"");
+  f.Lhukuhondata->SetCaption(u"");
+  r.newHukuGroupBasePath.clear();
+}
+
+// A founded group's base file, made only if no other terminal has made it.
+FileStatus CreateFoundedBase(Program& program, const WorkList& lines, std::u16string_view path) {
+  std::vector<ByteLine> out;
+  for (const std::u16string& text : lines.Items()) out.push_back(MakeByteLine(text));
+  return program.services().files->CreateExclusive(path, JoinByteLines(out));
+}
+
 }  // namespace
 
 int ListHukuhonGroups(Program& program) {
@@ -112,10 +145,9 @@ int OpenHukuhonGroup(Program& program, int group) {
     Info(program, u"指定した複本基礎ファイルは存在しません！\n新規グループを撰んで下さい。");
     return 0;
   }
-  const std::u16string copyPath = HukuhonCopyPath(DataDrive(program), group);
-  f.Lhukuhonfnm->SetCaption(copyPath);
+  f.Lhukuhonfnm->SetCaption(HukuhonCopyPath(DataDrive(program), group));
   std::vector<std::u16string> lines;
-  ReadTextLines(files, copyPath, lines);
+  ReadCopyLines(program, group, lines);
   f.LBhukuhon->Items().Assign(lines);
   return FreeHukuCopyNumber(lines);
 }
@@ -127,12 +159,7 @@ void CBhukurefClick(Program& program) {
     Info(program, u"既に複本番号が登録されています。\n付け替える場合は、一度削除して下さい。");
     return;
   }
-  f.LBhukubase->Items().Clear();
-  f.LBhukuhon->Items().Clear();
-  f.Lhukubasefnm->SetCaption(u"");
-  f.Lhukuhonfnm->SetCaption(u"");
-  f.Lhukuhondata->SetCaption(u"");
-  r.newHukuGroupBasePath.clear();
+  ForgetPreparedGroupFiles(f, r);
   int copy = 0;
   if (f.CBhukuref->ItemIndex() > 0) {
     const std::u16string text = f.CBhukuref->Text();
@@ -179,7 +206,7 @@ void EhukuhonKeyPress(Program& program, char16_t& key) {
   }
   f.Lhukuhondata->SetCaption(f.Ehukuhon->Text() + u"," + f.Lznum->Caption() + u",0");
   std::vector<std::u16string> lines;
-  if (ReadTextLines(*program.services().files, copyPath, lines) == FileStatus::kOk) {
+  if (ReadCopyLines(program, *group, lines) == FileStatus::kOk) {
     UpdateHukuhonCopyLine(lines, LeadingInt(f.Ehukuhon->Text()),
                           LeadingInt(f.Eznum->Text()) % 1000000);
     f.LBhukuhon->Items().Assign(lines);
@@ -265,16 +292,37 @@ void BdelhukuhonClick(Program& program) {
   f.Ehukuhon->SetText(u"");
 }
 
+int ClaimNewHukuGroup(Program& program) {
+  TMainForm& f = program.form();
+  RegistersState& r = program.registers;
+  const std::u16string path = f.Lhukubasefnm->Caption();
+  const WorkList& lines = f.LBhukubase->Items().List();
+  if (r.newHukuGroupBasePath.empty() || path != r.newHukuGroupBasePath || lines.Count() == 0) {
+    return kHukuGroupClaimed;
+  }
+  const FileStatus made = CreateFoundedBase(program, lines, path);
+  if (made == FileStatus::kOk) {
+    // Written whole again by the save, with the same lines.
+    r.newHukuGroupBasePath.clear();
+    return kHukuGroupClaimed;
+  }
+  if (made != FileStatus::kExists) return kHukuGroupNotMade;
+  // The group belongs to the other terminal's item now; it stays in the
+  // combo, and this item may join it or found another.
+  ForgetPreparedGroupFiles(f, r);
+  f.Ehukuref->SetText(u"");
+  f.Ehukuhon->SetText(u"");
+  Info(program, kGroupTakenMessage);
+  return kHukuGroupTaken;
+}
+
 int SaveHukuFile(Program& program, const WorkList& lines, std::u16string_view path) {
   TMainForm& f = program.form();
   RegistersState& r = program.registers;
-  Files& files = *program.services().files;
   if (path == f.Lhukubasefnm->Caption() && !r.newHukuGroupBasePath.empty() &&
       path == r.newHukuGroupBasePath) {
     r.newHukuGroupBasePath.clear();
-    std::vector<ByteLine> out;
-    for (const std::u16string& text : lines.Items()) out.push_back(MakeByteLine(text));
-    const FileStatus made = files.CreateExclusive(path, JoinByteLines(out));
+    const FileStatus made = CreateFoundedBase(program, lines, path);
     if (made == FileStatus::kOk) return kHukuFileWritten;
     if (made == FileStatus::kExists) {
       r.refusedHukuCopyPath = f.Lhukuhonfnm->Caption();

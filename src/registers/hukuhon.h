@@ -30,6 +30,17 @@ int DeleteHukuhonEntry(Program& program, int group, int copy);
 inline constexpr int kHukuFileWritten = 0;
 inline constexpr int kHukuFileNotWritten = -1;
 
+// Results of ClaimNewHukuGroup, with kHukuGroupTaken of the save's steps.
+inline constexpr int kHukuGroupClaimed = 0;    // made, or no group founded
+inline constexpr int kHukuGroupNotMade = -1;   // a file error; the save's write tries again
+
+// The save's claim of a group founded for the open item, before anything of
+// the item is written: its base file made from LBhukubase only if no other
+// terminal has made it. kHukuGroupTaken when another terminal founded the
+// group first: the message is shown and the item's group choice emptied
+// (Ehukuref, Ehukuhon, the prepared lists).
+int ClaimNewHukuGroup(Program& program);
+
 // The save's write of one group file (LINES to PATH): the copy file with
 // the item's member line brought up to date in the file as it is now; a
 // founded group's base file only when no other terminal has created it

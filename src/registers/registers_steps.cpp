@@ -10,6 +10,7 @@ namespace kv {
 
 void InstallRegistersSteps(Program& program) {
   SaveSteps& save = program.saveSteps;
+  save.claimHukuGroup = [](Program& p) { return ClaimNewHukuGroup(p); };
   save.saveHukuFile = [](Program& p, const WorkList& lines, std::u16string_view path) {
     return SaveHukuFile(p, lines, path);
   };

@@ -352,6 +352,11 @@ void BwebtourokuClick(Program& program) {
   const int r = SaveTourokuRecord(program, a.tourokuNumber, kSaveResetForm);
   program.log.lastResult = r;
   if (r == kSaveDeclined) return;
+  // The item stays open, with its lock, for a new group choice.
+  if (r == kSaveGroupTaken) {
+    NormalCursor(program);
+    return;
+  }
   if (program.store.lockLevel > 2 && a.recordLockHeld == kHaitaHeld) {
     a.recordLockHeld =
         LockTourokuNumber(program.store, a.tourokuNumber, program.store.terminalNumber, kHaitaRelease);

@@ -51,9 +51,10 @@ void Register(Program& p, std::u16string_view site, int mode, AfterSave after) {
   const int r = SaveTourokuRecord(p, a.tourokuNumber, mode);
   p.log.lastResult = r;
   if (r == kSaveDeclined) return;
-  // The bibliographic slot could not be written: the typed record, its lock
-  // and the window stay, so the librarian can try again.
-  if (r == kSaveSlotFailed) {
+  // The bibliographic slot could not be written, or the new duplicate-copy
+  // group was taken: the typed record, its lock and the window stay, so the
+  // librarian can try again.
+  if (r == kSaveSlotFailed || r == kSaveGroupTaken) {
     NormalCursor(p);
     return;
   }

@@ -47,12 +47,13 @@ void Reset(Program& p, int mode) {
 }
 
 // A save of the open number by a work-mode button: kSaveDeclined stops the
-// button at once, kSaveSlotFailed (its message has been shown and the typed
-// record stays on the form) with the normal cursor. Any other result goes
-// on.
+// button at once, kSaveSlotFailed and kSaveGroupTaken (their messages have
+// been shown and the typed record stays on the form) with the normal
+// cursor. Any other result goes on.
 bool SaveStops(Program& p, int result) {
-  if (result == kSaveSlotFailed) NormalCursor(p);
-  return result == kSaveDeclined || result == kSaveSlotFailed;
+  const bool kept = result == kSaveSlotFailed || result == kSaveGroupTaken;
+  if (kept) NormalCursor(p);
+  return result == kSaveDeclined || kept;
 }
 
 void LogSaveFailure(Program& p, std::u16string_view site) {

@@ -334,6 +334,23 @@ int SaveTourokuRecord(Program& program, int accession, int mode, const SaveSteps
   BuildKobetuRecord(form, kobetu, program.bunrui);
   CollectHoldingsKeys(form, kobetu);
 
+  // A save stopped before its first write keeps the typed record for
+  // another try.
+  auto keepTypedRecord = [&] {
+    form.Lwebsyozou->SetTag(0);
+    program.app.recordModified = 1;
+    saved.Restore();
+    program.application().SetCursor(cursorBefore);
+  };
+
+  // Until its base file exists a founded group's number is anyone's; the
+  // item is stored under it only once this terminal holds it.
+  if (steps.claimHukuGroup &&
+      Contained(program, [&] { return steps.claimHukuGroup(program); }) == kHukuGroupTaken) {
+    keepTypedRecord();
+    return kSaveGroupTaken;
+  }
+
   // Each slot and the status record have a box of their own for a failed
   // write, a refused lock among the causes; the lock warning is for the
   // steps that tell nothing.
@@ -345,13 +362,10 @@ int SaveTourokuRecord(Program& program, int accession, int mode, const SaveSteps
                                      program.syosi.syosiRecordText, &syosiCut);
   }
   if (syosiWritten != kRecordWritten) {
-    form.Lwebsyozou->SetTag(0);
     boxes.Info(kSyosiNotWrittenMessage);
     // The usual causes (a lock held a little too long, a network hiccup)
-    // pass: the typed record stays for another try.
-    program.app.recordModified = 1;
-    saved.Restore();
-    program.application().SetCursor(cursorBefore);
+    // pass.
+    keepTypedRecord();
     return kSaveSlotFailed;
   }
   if (syosiCut.cut) LogCut(program, kSyosiCutSite, accession, syosiCut);

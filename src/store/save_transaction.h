@@ -3,8 +3,9 @@
 // the form under its accession number everywhere the suite expects it, each
 // file in its own step and in a fixed order, with no rollback:
 //
-//   the missing-input question; the bibliographic slot (a failure stops the
-//   save and keeps the form); the holdings slot; the duplicate-copy files;
+//   the missing-input question; the claim of a duplicate-copy group founded
+//   for the item (taken elsewhere: the save stops with nothing written); the
+//   bibliographic slot (a failure stops the save and keeps the form); the holdings slot; the duplicate-copy files;
 //   the web-holdings line; the registration-status record, which gives the
 //   three full-text lines; the counters; the index words; the full-text
 //   lines; the new-arrivals record; the re-registration queue.
@@ -36,6 +37,11 @@ inline constexpr int kSaveNothing = -1;
 // the save disabled or hid are as they were, and the cursor is restored. The
 // caller neither releases the lock nor resets.
 inline constexpr int kSaveSlotFailed = -2;
+// The new duplicate-copy group chosen for the item was founded by another
+// terminal first: its message has been shown, the item's group choice is
+// empty for a new one, nothing of the item was written, and the form, the
+// controls, the cursor and the caller's duty are as after kSaveSlotFailed.
+inline constexpr int kSaveGroupTaken = -3;
 // The user declined the missing-input question: nothing but the "001" log
 // line (and, with the completion option, the completed code combos) changed.
 // The caller stops at once: no message, no lock release, no reset.
@@ -47,7 +53,7 @@ inline constexpr int kSaveKeepForm = 1;   // the form is left as it is
 
 // Saves the record in the form under ACCESSION (tourokuNumber) in MODE
 // (kSaveResetForm or kSaveKeepForm) with the program's saveSteps. Results:
-// kSaveDone, kSaveNothing, kSaveSlotFailed, kSaveDeclined.
+// kSaveDone, kSaveNothing, kSaveSlotFailed, kSaveGroupTaken, kSaveDeclined.
 // REQUIRES: program.store is set up (drives, lock level, terminal number).
 // The hourglass stays shown after kSaveDone and kSaveNothing: the callers
 // restore the cursor.

@@ -1,7 +1,9 @@
 // A save's side-register writes killed at random moments: the web-holdings
 // bucket, the pending list, the queue and the new-arrivals file are each
 // whole afterwards (old or new content, never a cut line or record), and
-// the lines another terminal wrote are all still there.
+// the lines another terminal wrote are all still there. Two terminals
+// founding the same duplicate-copy groups at once never give one copy to
+// two items.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -10,8 +12,11 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -20,10 +25,12 @@
 #include "platform/test_services.h"
 #include "platform/text.h"
 #include "program/program.h"
+#include "registers/hukuhon.h"
 #include "registers/registers_steps.h"
 #include "registers/saitouroku.h"
 #include "registers/sintyaku.h"
 #include "registers/websyozou.h"
+#include "store/save_transaction.h"
 #include "support/child_process.h"
 
 namespace kv {
@@ -35,22 +42,32 @@ constexpr std::u16string_view kSintyaku = u"D:\\KURAVELDAT\\新着41.kvi";
 constexpr char kOtherBucketLine[] = "abcdefgh,999999,002,0012,30";
 constexpr char kOtherQueueLine[] = "000999,1,0,,0,/x/";
 
-// One terminal saving items 1, 2, 3, ... until it is killed.
-KV_CHILD("registers-save-loop", args) {
-  kvtest::DriveTree tree(args.at(0), true);
+// One terminal's program in a child process, over the drive tree the test
+// made, with the side registers' steps.
+struct ChildTerminal {
+  explicit ChildTerminal(const std::string& root) : tree(root, true) {
+    services.files = &tree.Files();
+    services.clock = &clock;
+    services.messages = &boxes;
+    program = std::make_unique<Program>(services);
+    program->store.dataDrive = u"D:";
+    program->school.schoolNumberText = u"001";
+    program->registers.web.webRegionCode = u"0012";
+    program->form().LdataDRV->SetCaption(u"Z");
+    InstallRegistersSteps(*program);
+  }
+  kvtest::DriveTree tree;
   ManualClock clock;
   ScriptedMessageBoxes boxes;
   Services services;
-  services.files = &tree.Files();
-  services.clock = &clock;
-  services.messages = &boxes;
-  Program p(services);
-  p.store.dataDrive = u"D:";
-  p.school.schoolNumberText = u"001";
-  p.registers.web.webRegionCode = u"0012";
-  p.form().LdataDRV->SetCaption(u"Z");
+  std::unique_ptr<Program> program;
+};
+
+// One terminal saving items 1, 2, 3, ... until it is killed.
+KV_CHILD("registers-save-loop", args) {
+  ChildTerminal terminal(args.at(0));
+  Program& p = *terminal.program;
   p.websyozou.pendingListLoaded = 1;
-  InstallRegistersSteps(p);
   p.form().Eisbn->SetText(u"9784abcdefghz");
   for (int i = 1; i < 1000000; ++i) {
     RegisterWebsyozou(p, i, 1);
@@ -116,20 +133,9 @@ TEST(RegistersCrashTest, KilledSavesLeaveEveryFileWhole) {
 // One terminal (ARGS: tree, first number) merging 150 web-holdings lines into
 // one bucket and queuing 150 items, while another does the same.
 KV_CHILD("registers-terminal", args) {
-  kvtest::DriveTree tree(args.at(0), true);
+  ChildTerminal terminal(args.at(0));
+  Program& p = *terminal.program;
   const int first = std::stoi(args.at(1));
-  ManualClock clock;
-  ScriptedMessageBoxes boxes;
-  Services services;
-  services.files = &tree.Files();
-  services.clock = &clock;
-  services.messages = &boxes;
-  Program p(services);
-  p.store.dataDrive = u"D:";
-  p.school.schoolNumberText = u"001";
-  p.registers.web.webRegionCode = u"0012";
-  p.form().LdataDRV->SetCaption(u"Z");
-  InstallRegistersSteps(p);
   LoadSaitourokuList(p);
   p.form().Eisbn->SetText(u"9784abcdefghz");
   int failed = 0;
@@ -253,6 +259,113 @@ TEST(RegistersCrashTest, AFlushKilledPartWayLeavesEveryUnsentEntryInThePendingFi
   }
   EXPECT_EQ(tree.ReadHost(kBucket), bucket);
   EXPECT_EQ(tree.ReadHost(kWebsyozouPendingPath), "");
+}
+
+// Both terminals wait here for each other (marker files beside the drive
+// tree): false when the other never came.
+bool MeetAt(const std::string& root, const std::string& who, const std::string& other,
+            const std::string& point) {
+  const std::filesystem::path folder = std::filesystem::path(root) / "meet";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / (point + "-" + who)).put('1');
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!std::filesystem::exists(folder / (point + "-" + other))) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+constexpr int kFoundingRounds = 25;
+
+// One terminal (ARGS: tree, its name, the other's name, first accession):
+// in each round it chooses a new group for its next item when the other
+// does, and both save at once; a group taken first is chosen again. The
+// number of groups taken from it goes to the file "taken-" + name.
+KV_CHILD("huku-founder", args) {
+  const std::string& root = args.at(0);
+  const std::string& who = args.at(1);
+  const std::string& other = args.at(2);
+  const int first = std::stoi(args.at(3));
+  ChildTerminal terminal(root);
+  Program& p = *terminal.program;
+  p.store.gyoumuDrive = u"C:";
+  TMainForm& f = p.form();
+  int taken = 0;
+  for (int round = 0; round < kFoundingRounds; ++round) {
+    const int n = first + round;
+    f.Eznum->SetText(IntText(n));
+    f.Lznum->SetCaption(IntText(n));
+    p.app.indexAccessionText = IntText(n);
+    f.EbookN->SetText(u"ぐりとぐら");
+    f.CBhukuref->SetItemIndex(0);
+    if (!MeetAt(root, who, other, "choose" + std::to_string(round))) return 2;
+    CBhukurefClick(p);
+    if (!MeetAt(root, who, other, "save" + std::to_string(round))) return 2;
+    int r = SaveTourokuRecord(p, n, kSaveResetForm);
+    for (int again = 0; r == kSaveGroupTaken && again < 10; ++again) {
+      ++taken;
+      f.CBhukuref->SetItemIndex(0);
+      CBhukurefClick(p);
+      r = SaveTourokuRecord(p, n, kSaveResetForm);
+    }
+    if (r != kSaveDone) return 1;
+  }
+  std::ofstream(std::filesystem::path(root) / ("taken-" + who)) << taken;
+  return 0;
+}
+
+int Le16(const std::string& bytes, size_t at) {
+  return static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) |
+                              (static_cast<uint8_t>(bytes[at + 1]) << 8));
+}
+
+TEST(RegistersConcurrencyTest, TwoTerminalsFoundingTheSameGroupsNeverShareACopy) {
+  kvtest::DriveTree tree;
+  tree.Files().MakeFolders(u"D:\\KURAVELDAT\\複本41");
+  const pid_t a = kvtest::StartChild("huku-founder", {tree.Root(), "a", "b", "1"});
+  const pid_t b = kvtest::StartChild("huku-founder", {tree.Root(), "b", "a", "501"});
+  ASSERT_EQ(kvtest::WaitChild(a), 0);
+  ASSERT_EQ(kvtest::WaitChild(b), 0);
+  int taken = 0;
+  for (const char* who : {"a", "b"}) {
+    int n = 0;
+    std::ifstream(std::filesystem::path(tree.Root()) / (std::string("taken-") + who)) >> n;
+    taken += n;
+  }
+  // The terminals did meet on the same numbers.
+  EXPECT_GT(taken, 0);
+
+  // Each item's status record names its group and copy; the group's copy
+  // file lists the item under that copy, and no group gives a copy twice.
+  const std::string status = tree.ReadHost(u"D:\\KURAVELDAT\\KZFLAG41\\KZFLAGn0");
+  ASSERT_EQ(status.size(), 40000u);
+  std::set<std::pair<int, int>> copies;
+  std::map<int, std::string> copyFiles;
+  for (int first : {1, 501}) {
+    for (int n = first; n < first + kFoundingRounds; ++n) {
+      const std::string record = status.substr((n - 1) * 40, 40);
+      ASSERT_EQ(record[28], 1) << n;
+      const int group = Le16(record, 24);
+      const int copy = static_cast<uint8_t>(record[26]);
+      EXPECT_TRUE(copies.insert({group, copy}).second) << n << ": " << group << "/" << copy;
+      if (!copyFiles.count(group)) {
+        copyFiles[group] = tree.ReadHost(u"D:\\KURAVELDAT\\複本41\\HUKU" + IntText(group) +
+                                         u".txt");
+      }
+      EXPECT_NE(copyFiles[group].find("\r\n" + std::to_string(copy) + "," + std::to_string(n) +
+                                      ",0\r\n"),
+                std::string::npos)
+          << n << " in group " << group;
+    }
+  }
+  for (const auto& [group, text] : copyFiles) {
+    EXPECT_EQ(text.rfind("a," + std::to_string(group) + "\r\nb,0\r\nc,0\r\nd,0\r\ne,0\r\n", 0),
+              0u)
+        << group;
+    EXPECT_TRUE(
+        tree.HostExists(u"D:\\KURAVELDAT\\複本41\\HUKUBASE" + IntText(group) + u".txt"));
+  }
 }
 
 }  // namespace

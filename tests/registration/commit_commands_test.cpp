@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/headless_driver.h"
@@ -92,6 +93,36 @@ class CommitCommandsTest : public kvtest::StoreFixture {
     Open(n);
     ASSERT_TRUE(f().Bopaccan->UserClick());
     f().EbookN->SetText(std::u16string(title));
+  }
+
+  // After a register command whose save stopped before its first write with
+  // RESULT: the typed record, its lock and the window as they were, nothing
+  // stored, and no "814" line since LOG_LINES.
+  void ExpectKeptForAnotherTry(int result, size_t logLines) {
+    EXPECT_EQ(program->log.lastResult, result);
+    EXPECT_FALSE(f().Closed());
+    EXPECT_EQ(LockFileContent(5), "7\r\n");
+    EXPECT_EQ(app().recordLockHeld, 1);
+    EXPECT_EQ(f().EbookN->Text(), u"夏の庭");
+    EXPECT_EQ(app().recordModified, 1);
+    EXPECT_TRUE(f().N3->Enabled());
+    EXPECT_TRUE(f().Psyosi->Enabled());
+    EXPECT_FALSE(f().Eznum->Enabled());
+    EXPECT_EQ(application().Cursor(), CursorShape::kNormal);
+    EXPECT_EQ(StoredStatus(5), 0);
+    for (size_t i = logLines; i < LogLines().size(); ++i) EXPECT_NE(LogLines()[i][3], u"814");
+  }
+  // The same COMMAND again saves item 5 and lets its lock go; then the
+  // number is made free for the next command. False once the window closed.
+  bool SavedByAnotherTry(const char* command) {
+    EXPECT_TRUE(f().FindControl(command)->UserClick());
+    EXPECT_EQ(program->log.lastResult, kSaveDone);
+    EXPECT_EQ(StoredStatus(5), 1);
+    EXPECT_FALSE(LockFileExists(5));
+    if (f().Closed()) return false;
+    boxes.Clear();
+    tree.WriteHost(StatusBlockFilePath(u"D:", 0), BuildBlankStatusBlock(0));
+    return true;
   }
 
   std::vector<std::u16string> Messages() const {
@@ -312,17 +343,9 @@ TEST_F(CommitCommandsTest, DeclinedConfirmationChangesNothing) {
 
     ASSERT_TRUE(f().FindControl(command)->UserClick());
 
-    EXPECT_EQ(program->log.lastResult, kSaveDeclined);
     EXPECT_EQ(Messages().back(), kMissingKobetuQuestion);
-    EXPECT_FALSE(f().Closed());
-    EXPECT_EQ(LockFileContent(5), "7\r\n");
-    EXPECT_EQ(app().recordLockHeld, 1);
-    EXPECT_EQ(f().EbookN->Text(), u"夏の庭");
-    EXPECT_EQ(app().recordModified, 1);
-    EXPECT_TRUE(f().N3->Enabled());
+    ExpectKeptForAnotherTry(kSaveDeclined, logLines);
     EXPECT_TRUE(f().Bcancel->Enabled());
-    EXPECT_FALSE(f().Eznum->Enabled());
-    EXPECT_EQ(StoredStatus(5), 0);
     EXPECT_EQ(LogLines().size(), logLines + 1);  // only the save's own "001"
     EXPECT_EQ(LastLogSite(), u"001");
 
@@ -345,30 +368,34 @@ TEST_F(CommitCommandsTest, FailedBibliographicSlotKeepsTheRecordAndItsLock) {
 
     ASSERT_TRUE(f().FindControl(command)->UserClick());
 
-    EXPECT_EQ(program->log.lastResult, kSaveSlotFailed);
     EXPECT_EQ(Messages().back(), kSyosiNotWrittenMessage);
-    EXPECT_FALSE(f().Closed());
-    EXPECT_EQ(LockFileContent(5), "7\r\n");
-    EXPECT_EQ(app().recordLockHeld, 1);
-    EXPECT_EQ(f().EbookN->Text(), u"夏の庭");
-    EXPECT_EQ(app().recordModified, 1);
-    EXPECT_TRUE(f().N3->Enabled());
-    EXPECT_TRUE(f().Psyosi->Enabled());
-    EXPECT_FALSE(f().Eznum->Enabled());
-    EXPECT_EQ(application().Cursor(), CursorShape::kNormal);
-    EXPECT_EQ(StoredStatus(5), 0);
-    for (size_t i = logLines; i < LogLines().size(); ++i) EXPECT_NE(LogLines()[i][3], u"814");
+    ExpectKeptForAnotherTry(kSaveSlotFailed, logLines);
 
     // Once the other terminal lets go, the same command saves.
     tree.Files().Delete(LockPath(blockLock));
+    if (!SavedByAnotherTry(command)) break;
+  }
+  EXPECT_TRUE(f().Closed());
+}
+
+// A new duplicate-copy group taken by another terminal stops the save with
+// nothing written: every register command keeps the record and its lock,
+// and the next save goes through.
+TEST_F(CommitCommandsTest, TakenDuplicateCopyGroupKeepsTheRecordAndItsLock) {
+  bool taken = true;
+  program->saveSteps.claimHukuGroup = [&](Program&) {
+    return std::exchange(taken, false) ? kHukuGroupTaken : 0;
+  };
+  for (const char* command : {"N3", "N4", "Btouroku", "N10"}) {
+    SCOPED_TRACE(command);
+    taken = true;
+    OpenAndType(5, u"夏の庭");
+    const size_t logLines = LogLines().size();
+
     ASSERT_TRUE(f().FindControl(command)->UserClick());
-    EXPECT_EQ(program->log.lastResult, kSaveDone);
-    EXPECT_EQ(StoredStatus(5), 1);
-    EXPECT_FALSE(LockFileExists(5));
-    if (std::string(command) == "N10") break;  // the window is closed now
-    boxes.Clear();
-    // Make the number free again for the next command.
-    tree.WriteHost(StatusBlockFilePath(u"D:", 0), BuildBlankStatusBlock(0));
+
+    ExpectKeptForAnotherTry(kSaveGroupTaken, logLines);
+    if (!SavedByAnotherTry(command)) break;
   }
   EXPECT_TRUE(f().Closed());
 }

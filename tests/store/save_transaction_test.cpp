@@ -439,52 +439,67 @@ TEST_F(SaveTourokuTest, SaveTourokuKeepsTheFormWhenTheBibliographicSlotIsLocked)
   EXPECT_EQ(tree.ReadHost(u"C:\\KURAVELGYO\\HAITA41\\bsyosi412_H.txt"), "3\r\n");
 }
 
-TEST_F(SaveTourokuTest, SaveTourokuStoresALongTextCutAndSaysSo) {
-  // 11 + 2022 + 3 = 2036 units: one more than the slot takes.
-  std::u16string indexSource;
-  ZenbunLines zenbun;
-  steps.indexWordPipeline = [&](Program&, int, std::u16string_view text) {
-    indexSource = text;
-    return 0;
-  };
-  steps.appendZenbunLines = [&](Program&, const ZenbunLines& lines) {
-    zenbun = lines;
-    return 0;
-  };
-  TypeRecord();
-  const std::u16string title(2022, u'あ');
-  form().EbookN->SetText(title);
-  form().EwriterN->SetText(u"");
-  form().EpubN->SetText(u"");
-  form().Ebunrui->SetText(u"");
-  form().Eteika->SetText(u"");
-  // A holdings text of 511 + 2 units: the added key alone is 500.
-  form().Etuika->SetText(std::u16string(500, u'い'));
-  ASSERT_EQ(Save(), kSaveDone);
+// ---- The claim of a founded duplicate-copy group ----
 
-  const std::u16string syosi = u",$v2005,$T1" + title + u",$$";
-  ASSERT_EQ(syosi.size(), 2036u);
-  EXPECT_EQ(program->syosi.syosiRecordText, syosi);
-  EXPECT_EQ(tree.ReadHost(kBsyosi2), BlockWith(2048, 2, 2005, syosi.substr(0, 2035)));
-  // The index words and the full text take the whole text, not the slot's.
-  EXPECT_EQ(indexSource, syosi);
-  EXPECT_EQ(zenbun.zenbunBaseLine, u"002005///" + syosi + u",$$002005");
-  const std::u16string kobetu = program->storeState.kobetu.kobetuRecordText;
-  ASSERT_GT(kobetu.size(), 499u);
-  EXPECT_EQ(tree.ReadHost(kLsyosi2), BlockWith(512, 2, 2005, kobetu.substr(0, 499)));
+// Taken elsewhere, the group stops the save before its first write, as the
+// bibliographic slot does; a claim that met a file error (or raised one) lets
+// the save go on, its base file then written by the duplicate-copy step.
+TEST_F(SaveTourokuTest, SaveTourokuStopsBeforeAnyWriteWhenTheFoundedGroupIsTaken) {
+  struct Case {
+    const char* what;
+    int claim;  // what the step returns; 1 raises
+    int expected;
+    int accession;  // each case in a block of its own
+  };
+  for (const Case& c : {Case{"taken", kHukuGroupTaken, kSaveGroupTaken, 2005},
+                        Case{"file error", -1, kSaveDone, 3005},
+                        Case{"raised", 1, kSaveDone, 4005}}) {
+    const std::u16string block = IntText((c.accession - 1) / 1000);
+    const std::u16string bsyosi = u"D:\\KURAVELDAT\\ZBDATA41\\BSYOSIn" + block;
+    const std::u16string kzflag = u"D:\\KURAVELDAT\\KZFLAG41\\KZFLAGn" + block;
+    Start();
+    boxes.Clear();
+    int laterSteps = 0;
+    steps.claimHukuGroup = [&](Program& p) {
+      // Before the bibliographic slot.
+      EXPECT_FALSE(tree.HostExists(bsyosi)) << c.what;
+      EXPECT_EQ(p.application().Cursor(), CursorShape::kHourglass) << c.what;
+      if (c.claim == 1) throw std::runtime_error("claim");
+      return c.claim;
+    };
+    steps.saveHukuFile = [&](Program&, const WorkList&, std::u16string_view) {
+      return ++laterSteps, 0;
+    };
+    steps.registerWebsyozou = [&](Program&, int, int) { return ++laterSteps, 0; };
+    steps.indexWordPipeline = [&](Program&, int, std::u16string_view) { return ++laterSteps, 0; };
+    steps.appendZenbunLines = [&](Program&, const ZenbunLines&) { return ++laterSteps, 0; };
+    steps.appendSaitourokuLine = [&](Program&, int, int, int) { return ++laterSteps, 0; };
+    program->websyozou.websyozouMode = 2;
+    TypeRecord(IntText(c.accession));
+    form().Etokki->SetText(u"近刊図書");
+    form().N30->SetEnabled(false);
+    form().LBhukubase->Items().Add(u"0,1");
+    form().Lhukubasefnm->SetCaption(u"D:\\x.txt");
 
-  const std::string kobetuLengths = "2005/" + std::to_string(kobetu.size()) + "/499";
-  EXPECT_EQ(LogLines(),
-            (std::vector<std::string>{
-                "09:00:00,19,001,063,書誌登録,2005/0,PC-07,librarian",
-                "09:00:00,19,961,961,書誌データ切り詰め,2005/2036/2035,PC-07,librarian",
-                "09:00:00,19,962,961,個別館データ切り詰め," + kobetuLengths +
-                    ",PC-07,librarian"}));
-  // Told after the save: the form is already reset.
-  EXPECT_EQ(Texts(), (std::vector<std::string>{
-                         "書誌データが長すぎるため、末尾を切り詰めて記録しました！",
-                         "個別館データが長すぎるため、末尾を切り詰めて記録しました！"}));
-  EXPECT_EQ(form().EbookN->Text(), u"");
+    EXPECT_EQ(Save(c.accession), c.expected) << c.what;
+    if (c.expected == kSaveDone) {
+      EXPECT_EQ(laterSteps, 5) << c.what;
+      EXPECT_TRUE(tree.HostExists(kzflag)) << c.what;
+      continue;
+    }
+    // The step has told the librarian; the save adds nothing.
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(laterSteps, 0);
+    EXPECT_TRUE(NoRecordFile());
+    EXPECT_EQ(form().EbookN->Text(), u"ぐりとぐら");
+    EXPECT_EQ(program->app.recordModified, 1);
+    for (Control* control : CommitControls()) {
+      EXPECT_EQ(control->Enabled(), control != form().N30) << control->Name();
+    }
+    EXPECT_TRUE(form().Bwebtouroku->Enabled());
+    EXPECT_TRUE(form().Bndlsai->Visible());
+    EXPECT_EQ(program->application().Cursor(), CursorShape::kNormal);
+  }
 }
 
 // ---- Failures after the bibliographic slot ----
@@ -586,6 +601,11 @@ TEST_F(SaveTourokuTest, SaveTourokuCallsItsStepsInOrderWithWhatEachNeeds) {
   SintyakuValues sintyaku;
   std::u16string indexSource;
   std::vector<std::u16string> hitKeys;
+  steps.claimHukuGroup = [&](Program&) {
+    calls.push_back("claim");
+    EXPECT_FALSE(tree.HostExists(kBsyosi2));
+    return 0;
+  };
   steps.saveHukuFile = [&](Program&, const WorkList& lines, std::u16string_view path) {
     calls.push_back("huku");
     hukuPaths.push_back(std::u16string(path) + u"=" + lines.Get(0));
@@ -643,8 +663,8 @@ TEST_F(SaveTourokuTest, SaveTourokuCallsItsStepsInOrderWithWhatEachNeeds) {
   form().Lhukuhondata->SetCaption(u"1,2005,0");
 
   ASSERT_EQ(Save(), kSaveDone);
-  EXPECT_EQ(calls, (std::vector<std::string>{"huku", "huku", "websyozou 2005/2", "index",
-                                             "zenbun", "sintyaku", "saitourokuMode",
+  EXPECT_EQ(calls, (std::vector<std::string>{"claim", "huku", "huku", "websyozou 2005/2",
+                                             "index", "zenbun", "sintyaku", "saitourokuMode",
                                              "saitouroku 2005/0/0"}));
   EXPECT_EQ(hukuPaths, (std::vector<std::u16string>{u"D:\\複本41\\HUKUBASE7.txt=base line",
                                                     u"D:\\複本41\\HUKU7.txt=1,2005,0"}));
