@@ -6,8 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -59,11 +63,14 @@ std::string Escape(CURL* h, std::string_view component) {
 // The URLs of one remote file: the file itself and its folder (for the
 // listing). With the no-CWD method libcurl sends the decoded URL path as
 // the argument of RETR, STOR and NLST; a leading "/" (an absolute remote
-// path) travels as "%2F".
+// path) travels as "%2F". Commands of our own (RNFR, RNTO, DELE) take the
+// path as given.
 struct RemoteTarget {
+  std::string originUrl;   // the server's login folder
   std::string fileUrl;
   std::string folderUrl;
-  std::string name;  // the last component
+  std::string name;        // the last component
+  std::string folderPath;  // the path before it, as given, with its "/"
 };
 
 bool MakeRemoteTarget(CURL* h, const FtpLogin& login, std::string_view path,
@@ -86,9 +93,11 @@ bool MakeRemoteTarget(CURL* h, const FtpLogin& login, std::string_view path,
     const std::string escapedPart = Escape(h, part);
     if (escapedPart.empty()) return false;
     if (slash == std::string_view::npos) {
+      target.originUrl = origin;
       target.name = std::string(part);
       target.fileUrl = origin + folder + escapedPart;
       target.folderUrl = origin + folder;
+      target.folderPath = std::string(path.substr(0, start));
       return true;
     }
     folder += escapedPart + "/";
@@ -137,51 +146,25 @@ std::vector<SessionSecurity> SecurityPlan(FtpSecurity security) {
 
 // One control connection: the easy handle and the options every FTP call
 // shares. A second Perform on the same session reuses the connection.
+// LOGIN must outlive the session.
 class FtpSession {
  public:
   FtpSession(const FtpClientOptions& options, const FtpLogin& login, SessionSecurity security)
-      : options_(options), security_(security), host_(login.host), easy_(NewCurlEasy()) {
-    if (!easy_) return;
-    CURL* h = easy_.get();
-    const long timeout = options.timeoutSec > 0 ? options.timeoutSec : 30;
-    curl_easy_setopt(h, CURLOPT_VERBOSE, 0L);  // a trace would hold PASS
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "ftp");
-    curl_easy_setopt(h, CURLOPT_PROXY, "");
-    curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(h, CURLOPT_USERNAME, login.user.c_str());
-    curl_easy_setopt(h, CURLOPT_PASSWORD, login.password.c_str());
-    // Active mode on the address of the control connection, announced with
-    // PORT, which every server knows.
-    curl_easy_setopt(h, CURLOPT_FTPPORT, "-");
-    curl_easy_setopt(h, CURLOPT_FTP_USE_EPRT, 0L);
-    curl_easy_setopt(h, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
-    curl_easy_setopt(h, CURLOPT_TRANSFERTEXT, 0L);
-    // Without this libcurl asks SIZE before each RETR.
-    curl_easy_setopt(h, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, timeout);
-    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
-    curl_easy_setopt(h, CURLOPT_ACCEPTTIMEOUT_MS, timeout * 1000L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, timeout);
-
-    curl_easy_setopt(h, CURLOPT_USE_SSL, security.useSsl);
-    curl_easy_setopt(h, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!options.caInfoPath.empty()) {
-      curl_easy_setopt(h, CURLOPT_CAINFO, options.caInfoPath.c_str());
-    }
-    // Called for every TLS connection about to start; it tells a session
-    // that went plain from one that went TLS.
-    tlsKnown_ = curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &MarkTls) == CURLE_OK &&
-                curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &tlsSeen_) == CURLE_OK;
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer_);
+      : options_(options), login_(login), security_(security), easy_(NewCurlEasy()) {
+    if (easy_) Configure();
   }
   FtpSession(const FtpSession&) = delete;
   FtpSession& operator=(const FtpSession&) = delete;
 
   CURL* handle() const { return easy_.get(); }
+
+  // Back to the shared options for the next transfer. The handle keeps its
+  // connection, which the next transfer reuses while the options that
+  // shape it stay the same.
+  void Reset() {
+    curl_easy_reset(easy_.get());
+    Configure();
+  }
 
   CURLcode Perform() {
     errorBuffer_[0] = '\0';
@@ -191,7 +174,7 @@ class FtpSession {
     curl_easy_getinfo(easy_.get(), CURLINFO_NUM_CONNECTS, &connects);
     if (security_.logPlain && connects > 0 && ReplyCode() != 0 && tlsKnown_ && !tlsSeen_ &&
         rc != CURLE_USE_SSL_FAILED && options_.log) {
-      options_.log(u"plain FTP session to " + FromUtf8(host_));
+      options_.log(u"plain FTP session to " + FromUtf8(login_.host));
     }
     return rc;
   }
@@ -217,9 +200,47 @@ class FtpSession {
     return CURLE_OK;
   }
 
+  void Configure() {
+    CURL* h = easy_.get();
+    const long timeout = options_.timeoutSec > 0 ? options_.timeoutSec : 30;
+    curl_easy_setopt(h, CURLOPT_VERBOSE, 0L);  // a trace would hold PASS
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(h, CURLOPT_PROXY, "");
+    curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(h, CURLOPT_USERNAME, login_.user.c_str());
+    curl_easy_setopt(h, CURLOPT_PASSWORD, login_.password.c_str());
+    // Active mode on the address of the control connection, announced with
+    // PORT, which every server knows.
+    curl_easy_setopt(h, CURLOPT_FTPPORT, "-");
+    curl_easy_setopt(h, CURLOPT_FTP_USE_EPRT, 0L);
+    curl_easy_setopt(h, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
+    curl_easy_setopt(h, CURLOPT_TRANSFERTEXT, 0L);
+    // Without this libcurl asks SIZE before each RETR.
+    curl_easy_setopt(h, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, timeout);
+    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
+    curl_easy_setopt(h, CURLOPT_ACCEPTTIMEOUT_MS, timeout * 1000L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, timeout);
+
+    curl_easy_setopt(h, CURLOPT_USE_SSL, security_.useSsl);
+    curl_easy_setopt(h, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!options_.caInfoPath.empty()) {
+      curl_easy_setopt(h, CURLOPT_CAINFO, options_.caInfoPath.c_str());
+    }
+    // Called for every TLS connection about to start; it tells a session
+    // that went plain from one that went TLS.
+    tlsKnown_ = curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &MarkTls) == CURLE_OK &&
+                curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &tlsSeen_) == CURLE_OK;
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer_);
+  }
+
   const FtpClientOptions& options_;
+  const FtpLogin& login_;
   SessionSecurity security_;
-  std::string host_;
   CurlEasy easy_;
   char errorBuffer_[CURL_ERROR_SIZE] = {};
   bool tlsSeen_ = false;
@@ -360,6 +381,266 @@ int MakeTempBeside(const std::string& local, std::string& tempName) {
   return fd;
 }
 
+struct CurlSlistDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using CurlSlist = std::unique_ptr<curl_slist, CurlSlistDeleter>;
+
+// Commands for CURLOPT_QUOTE or CURLOPT_POSTQUOTE; null when out of memory.
+CurlSlist CommandList(std::initializer_list<std::string> commands) {
+  curl_slist* list = nullptr;
+  for (const std::string& command : commands) {
+    curl_slist* longer = curl_slist_append(list, command.c_str());
+    if (longer == nullptr) {
+      curl_slist_free_all(list);
+      return nullptr;
+    }
+    list = longer;
+  }
+  return CurlSlist(list);
+}
+
+// The temporary name an upload of NAME goes to before the rename is "." +
+// NAME + this. Random, so that two terminals replacing one file at once
+// never share it; a dot in front and ".tmp" behind, so that neither a
+// listing nor a reader of the folder takes a leftover for NAME or for
+// another file of NAME's kind.
+std::string TemporaryNameEnd() {
+  std::random_device random;
+  const uint64_t part = (static_cast<uint64_t>(random()) << 32) ^ random();
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(part));
+  return std::string(".") + hex + ".tmp";
+}
+
+// The local file an upload reads, closed at the end of its scope.
+struct LocalSource {
+  FileSource source;
+  curl_off_t size = 0;
+  LocalSource() = default;
+  LocalSource(const LocalSource&) = delete;
+  LocalSource& operator=(const LocalSource&) = delete;
+  ~LocalSource() {
+    if (source.fd >= 0) ::close(source.fd);
+  }
+  bool Open(const std::string& path) {
+    source.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (source.fd < 0 || ::fstat(source.fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    size = static_cast<curl_off_t>(st.st_size);
+    return true;
+  }
+  bool Rewind() { return ::lseek(source.fd, 0, SEEK_SET) == 0; }
+};
+
+class CurlFtpConnection final : public FtpConnection {
+ public:
+  CurlFtpConnection(const FtpClientOptions& options, const FtpLogin& login, std::string& lastError)
+      : options_(options), login_(login), lastError_(lastError) {}
+  CurlFtpConnection(const CurlFtpConnection&) = delete;
+  CurlFtpConnection& operator=(const CurlFtpConnection&) = delete;
+  ~CurlFtpConnection() override {
+    session_.reset();  // QUIT
+    for (char& c : login_.password) c = '\0';
+  }
+
+  FtpStatus Get(std::string_view remotePath, const std::string& local) override;
+  FtpStatus Replace(const std::string& local, std::string_view remotePath,
+                    bool& storedDirectly) override;
+  // STOR of REMOTE_PATH itself.
+  FtpStatus Store(const std::string& local, std::string_view remotePath);
+
+ private:
+  // The checks before an upload: kOk with TARGET made and FILE open.
+  FtpStatus PrepareUpload(const std::string& local, std::string_view remotePath,
+                          RemoteTarget& target, LocalSource& file);
+
+  // One transfer. The first runs the sessions of the security plan; the
+  // later ones run on the session the first kept, whose connection libcurl
+  // reuses (and makes again, logging in again, only when it was lost).
+  template <typename Prepare, typename Reset>
+  CURLcode Run(Prepare prepare, Reset retryReset) {
+    if (session_) {
+      session_->Reset();
+      prepare(session_->handle());
+      return session_->Perform();
+    }
+    CURLcode rc = CURLE_FAILED_INIT;
+    session_ = RunPlan(options_, login_, prepare, retryReset, rc);
+    return rc;
+  }
+
+  // Sends FILE to URL, with COMMANDS (which libcurl does not copy) in the
+  // quote option WHEN: before the transfer or after it.
+  CURLcode Upload(LocalSource& file, const std::string& url, CURLoption when,
+                  curl_slist* commands) {
+    if (!file.Rewind()) {
+      file.source.failed = true;
+      return CURLE_READ_ERROR;
+    }
+    return Run(
+        [&](CURL* h) {
+          curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+          curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+          curl_easy_setopt(h, CURLOPT_READFUNCTION, &ReadFromFile);
+          curl_easy_setopt(h, CURLOPT_READDATA, &file.source);
+          curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, file.size);
+          if (commands != nullptr) curl_easy_setopt(h, when, commands);
+        },
+        [&] { return file.Rewind(); });
+  }
+
+  FtpStatus UploadStatus(CURLcode rc, const LocalSource& file) {
+    if (!session_) {
+      lastError_ = "libcurl could not be started";
+      return FtpStatus::kFailed;
+    }
+    if (rc == CURLE_OK) return FtpStatus::kOk;
+    lastError_ = WithoutSecret(session_->ErrorText(rc), login_.password);
+    if (file.source.failed) return FtpStatus::kLocalFile;
+    return StatusOf(rc, options_.security);
+  }
+
+  const FtpClientOptions& options_;
+  FtpLogin login_;
+  std::string& lastError_;
+  std::unique_ptr<FtpSession> session_;
+};
+
+FtpStatus CurlFtpConnection::Get(std::string_view remotePath, const std::string& local) {
+  lastError_.clear();
+  RemoteTarget target;
+  if (!PrepareTarget(login_, remotePath, target)) {
+    lastError_ = "unusable FTP host, port, login or remote path";
+    return FtpStatus::kFailed;
+  }
+  std::string tempName;
+  FileSink sink;
+  sink.fd = MakeTempBeside(local, tempName);
+  if (sink.fd < 0) {
+    lastError_ = "cannot create a file beside the local file";
+    return FtpStatus::kLocalFile;
+  }
+  const CURLcode rc = Run(
+      [&](CURL* h) {
+        curl_easy_setopt(h, CURLOPT_URL, target.fileUrl.c_str());
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteToFile);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+      },
+      [&] { return ::ftruncate(sink.fd, 0) == 0 && ::lseek(sink.fd, 0, SEEK_SET) == 0; });
+
+  if (session_ && rc == CURLE_OK) {
+    const bool saved = ::fsync(sink.fd) == 0 && ::close(sink.fd) == 0 &&
+                       ::rename(tempName.c_str(), local.c_str()) == 0;
+    if (saved) return FtpStatus::kOk;
+    ::unlink(tempName.c_str());
+    lastError_ = "cannot write the local file";
+    return FtpStatus::kLocalFile;
+  }
+  ::close(sink.fd);
+  ::unlink(tempName.c_str());
+  if (!session_) {
+    lastError_ = "libcurl could not be started";
+    return sink.failed ? FtpStatus::kLocalFile : FtpStatus::kFailed;
+  }
+  lastError_ = WithoutSecret(session_->ErrorText(rc), login_.password);
+  if (sink.failed) return FtpStatus::kLocalFile;
+  if (rc != CURLE_REMOTE_FILE_NOT_FOUND || session_->ReplyCode() != 550) {
+    return StatusOf(rc, options_.security);
+  }
+
+  // A 550 also answers a file the user may not read, or a folder that is
+  // not there: the file counts as missing only when its folder lists
+  // without it. The listing goes over the same connection.
+  ListingSink listing;
+  const CURLcode listed = Run(
+      [&](CURL* h) {
+        curl_easy_setopt(h, CURLOPT_URL, target.folderUrl.c_str());
+        curl_easy_setopt(h, CURLOPT_DIRLISTONLY, 1L);
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteListing);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &listing);
+      },
+      [] { return true; });
+  if (listed != CURLE_OK) {
+    lastError_ +=
+        "; folder listing: " + WithoutSecret(session_->ErrorText(listed), login_.password);
+    return FtpStatus::kFailed;
+  }
+  if (ListingHasName(listing.text, target.name)) return FtpStatus::kFailed;
+  return FtpStatus::kNoSuchFile;
+}
+
+FtpStatus CurlFtpConnection::PrepareUpload(const std::string& local, std::string_view remotePath,
+                                           RemoteTarget& target, LocalSource& file) {
+  lastError_.clear();
+  if (!PrepareTarget(login_, remotePath, target)) {
+    lastError_ = "unusable FTP host, port, login or remote path";
+    return FtpStatus::kFailed;
+  }
+  if (!file.Open(local)) {
+    lastError_ = "cannot read the local file";
+    return FtpStatus::kLocalFile;
+  }
+  return FtpStatus::kOk;
+}
+
+FtpStatus CurlFtpConnection::Store(const std::string& local, std::string_view remotePath) {
+  RemoteTarget target;
+  LocalSource file;
+  const FtpStatus prepared = PrepareUpload(local, remotePath, target, file);
+  if (prepared != FtpStatus::kOk) return prepared;
+  return UploadStatus(Upload(file, target.fileUrl, CURLOPT_QUOTE, nullptr), file);
+}
+
+FtpStatus CurlFtpConnection::Replace(const std::string& local, std::string_view remotePath,
+                                     bool& storedDirectly) {
+  storedDirectly = false;
+  RemoteTarget target;
+  LocalSource file;
+  const FtpStatus prepared = PrepareUpload(local, remotePath, target, file);
+  if (prepared != FtpStatus::kOk) return prepared;
+  // The name's URL form is the file URL's last part; what the temporary
+  // name adds needs no escaping.
+  const std::string escapedName = target.fileUrl.substr(target.folderUrl.size());
+  const std::string end = TemporaryNameEnd();
+  const std::string temporaryUrl = target.folderUrl + "." + escapedName + end;
+  const std::string temporaryPath = target.folderPath + "." + target.name + end;
+  const CurlSlist rename =
+      CommandList({"RNFR " + temporaryPath, "RNTO " + std::string(remotePath)});
+  // "*": a temporary already gone is no failure.
+  const CurlSlist dropTemporary = CommandList({"*DELE " + temporaryPath});
+  if (!rename || !dropTemporary) {
+    lastError_ = "libcurl could not be started";
+    return FtpStatus::kFailed;
+  }
+
+  CURLcode rc = Upload(file, temporaryUrl, CURLOPT_POSTQUOTE, rename.get());
+  if (rc == CURLE_QUOTE_ERROR && session_) {
+    // The temporary arrived whole, but the server renames nothing, or
+    // nothing over an existing file: store in place, as such a server
+    // allows, the temporary removed first.
+    storedDirectly = true;
+    return UploadStatus(Upload(file, target.fileUrl, CURLOPT_QUOTE, dropTemporary.get()), file);
+  }
+  const FtpStatus status = UploadStatus(rc, file);
+  if ((rc == CURLE_UPLOAD_FAILED || rc == CURLE_PARTIAL_FILE) && session_) {
+    // A server that refused or cut the store (its disk full) still
+    // answers: the piece it holds goes. A lost connection is not made
+    // again for it.
+    const long reply = session_->ReplyCode();
+    if (reply >= 400 && reply != 421) {
+      Run(
+          [&](CURL* h) {
+            curl_easy_setopt(h, CURLOPT_URL, target.originUrl.c_str());
+            curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+            curl_easy_setopt(h, CURLOPT_QUOTE, dropTemporary.get());
+          },
+          [] { return true; });
+    }
+  }
+  return status;
+}
+
 }  // namespace
 
 FtpClientOptions FtpOptionsFromSettings(const ProgramSettings& settings, FtpLogSink log) {
@@ -404,103 +685,18 @@ FtpStatus CurlFtpClient::Test(const FtpLogin& login) {
 
 FtpStatus CurlFtpClient::Get(const FtpLogin& login, std::string_view remotePath,
                              const std::string& local) {
-  lastError_.clear();
-  RemoteTarget target;
-  if (!PrepareTarget(login, remotePath, target)) {
-    lastError_ = "unusable FTP host, port, login or remote path";
-    return FtpStatus::kFailed;
-  }
-  std::string tempName;
-  FileSink sink;
-  sink.fd = MakeTempBeside(local, tempName);
-  if (sink.fd < 0) {
-    lastError_ = "cannot create a file beside the local file";
-    return FtpStatus::kLocalFile;
-  }
-  CURLcode rc = CURLE_FAILED_INIT;
-  std::unique_ptr<FtpSession> session = RunPlan(
-      options_, login,
-      [&](CURL* h) {
-        curl_easy_setopt(h, CURLOPT_URL, target.fileUrl.c_str());
-        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteToFile);
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
-      },
-      [&] { return ::ftruncate(sink.fd, 0) == 0 && ::lseek(sink.fd, 0, SEEK_SET) == 0; }, rc);
-
-  if (session && rc == CURLE_OK) {
-    const bool saved = ::fsync(sink.fd) == 0 && ::close(sink.fd) == 0 &&
-                       ::rename(tempName.c_str(), local.c_str()) == 0;
-    if (saved) return FtpStatus::kOk;
-    ::unlink(tempName.c_str());
-    lastError_ = "cannot write the local file";
-    return FtpStatus::kLocalFile;
-  }
-  ::close(sink.fd);
-  ::unlink(tempName.c_str());
-  if (!session) {
-    lastError_ = "libcurl could not be started";
-    return sink.failed ? FtpStatus::kLocalFile : FtpStatus::kFailed;
-  }
-  lastError_ = WithoutSecret(session->ErrorText(rc), login.password);
-  if (sink.failed) return FtpStatus::kLocalFile;
-  if (rc != CURLE_REMOTE_FILE_NOT_FOUND || session->ReplyCode() != 550) {
-    return StatusOf(rc, options_.security);
-  }
-
-  // A 550 also answers a file the user may not read, or a folder that is
-  // not there: the file counts as missing only when its folder lists
-  // without it. The listing goes over the same connection.
-  ListingSink listing;
-  CURL* h = session->handle();
-  curl_easy_setopt(h, CURLOPT_URL, target.folderUrl.c_str());
-  curl_easy_setopt(h, CURLOPT_DIRLISTONLY, 1L);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteListing);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &listing);
-  const CURLcode listed = session->Perform();
-  if (listed != CURLE_OK) {
-    lastError_ += "; folder listing: " + WithoutSecret(session->ErrorText(listed), login.password);
-    return FtpStatus::kFailed;
-  }
-  if (ListingHasName(listing.text, target.name)) return FtpStatus::kFailed;
-  return FtpStatus::kNoSuchFile;
+  CurlFtpConnection connection(options_, login, lastError_);
+  return connection.Get(remotePath, local);
 }
 
 FtpStatus CurlFtpClient::Put(const FtpLogin& login, const std::string& local,
                              std::string_view remotePath) {
-  lastError_.clear();
-  RemoteTarget target;
-  if (!PrepareTarget(login, remotePath, target)) {
-    lastError_ = "unusable FTP host, port, login or remote path";
-    return FtpStatus::kFailed;
-  }
-  FileSource source;
-  source.fd = ::open(local.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat st {};
-  if (source.fd < 0 || ::fstat(source.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    if (source.fd >= 0) ::close(source.fd);
-    lastError_ = "cannot read the local file";
-    return FtpStatus::kLocalFile;
-  }
-  CURLcode rc = CURLE_FAILED_INIT;
-  std::unique_ptr<FtpSession> session = RunPlan(
-      options_, login,
-      [&](CURL* h) {
-        curl_easy_setopt(h, CURLOPT_URL, target.fileUrl.c_str());
-        curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(h, CURLOPT_READFUNCTION, &ReadFromFile);
-        curl_easy_setopt(h, CURLOPT_READDATA, &source);
-        curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(st.st_size));
-      },
-      [&] { return ::lseek(source.fd, 0, SEEK_SET) == 0; }, rc);
-  ::close(source.fd);
-  if (!session) {
-    lastError_ = "libcurl could not be started";
-    return FtpStatus::kFailed;
-  }
-  if (rc == CURLE_OK) return FtpStatus::kOk;
-  lastError_ = WithoutSecret(session->ErrorText(rc), login.password);
-  if (source.failed) return FtpStatus::kLocalFile;
-  return StatusOf(rc, options_.security);
+  CurlFtpConnection connection(options_, login, lastError_);
+  return connection.Store(local, remotePath);
+}
+
+std::unique_ptr<FtpConnection> CurlFtpClient::Connect(const FtpLogin& login) {
+  return std::make_unique<CurlFtpConnection>(options_, login, lastError_);
 }
 
 }  // namespace kv

@@ -1,9 +1,9 @@
 #pragma once
 // The web-holdings FTP transfer over libcurl. One control connection per
-// call: active mode with PORT (not EPRT), binary, one RETR or STOR of the
-// full path with no CWD steps and no SIZE, no proxy, credentials given to
-// libcurl apart from the URL and tracing off, so the password never reaches
-// a URL, a trace or a log.
+// connection object, however many transfers it runs: active mode with PORT
+// (not EPRT), binary, RETR and STOR of the full path with no CWD steps and
+// no SIZE, no proxy, credentials given to libcurl apart from the URL and
+// tracing off, so the password never reaches a URL, a trace or a log.
 //
 // Security: "auto" asks for explicit TLS (AUTH TLS) and checks the server's
 // certificate; a server that refuses AUTH gets a plain session, logged once
@@ -15,6 +15,7 @@
 // there TLS covers the control connection (login and commands) and the data
 // goes in clear (PROT C).
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -55,16 +56,22 @@ class CurlFtpClient final : public FtpClient {
   // blank), the port 1 to 65535, and user, password and remote path free of
   // control characters; otherwise kFailed with nothing sent.
   FtpStatus Test(const FtpLogin& login) override;
-  // Downloads into a temporary file in LOCAL's folder and renames it to
-  // LOCAL only when the whole file has arrived, so LOCAL is never left
-  // half written. kNoSuchFile only when the server refused the RETR with
-  // 550 and a listing (NLST) of the remote folder succeeded without the
-  // name; a 550 whose folder cannot be listed is kFailed.
-  FtpStatus Get(const FtpLogin& login, std::string_view remotePath,
-                const std::string& local) override;
-  // Uploads LOCAL to REMOTE_PATH (STOR, which replaces the remote file).
-  FtpStatus Put(const FtpLogin& login, const std::string& local,
-                std::string_view remotePath) override;
+  // The connection keeps one easy handle, so libcurl reuses its control
+  // connection from one transfer to the next; it must not outlive this
+  // client. Its Get downloads into a temporary file in LOCAL's folder and
+  // renames it to LOCAL only when the whole file has arrived, so LOCAL is
+  // never left half written; kNoSuchFile only when the server refused the
+  // RETR with 550 and a listing (NLST) of the remote folder succeeded
+  // without the name; a 550 whose folder cannot be listed is kFailed. Its
+  // Replace sends STOR of a temporary name (a dot, the file's name, a random
+  // part and ".tmp", so it is never taken for the file itself), then RNFR and
+  // RNTO; a refused rename deletes the temporary and sends STOR of the path.
+  std::unique_ptr<FtpConnection> Connect(const FtpLogin& login) override;
+
+  // One connection for one transfer each: the connection's Get, and a plain
+  // STOR of REMOTE_PATH (which replaces the remote file in place).
+  FtpStatus Get(const FtpLogin& login, std::string_view remotePath, const std::string& local);
+  FtpStatus Put(const FtpLogin& login, const std::string& local, std::string_view remotePath);
 
   // Why the last call failed, for a log line (libcurl's text and the last
   // reply code); empty after a success. Never holds the password.

@@ -158,17 +158,29 @@ enum class FtpStatus {
   kFailed,         // any other failure
 };
 
+// One login for the transfers of one merge: the first transfer connects and
+// logs in, the later ones run on the same control connection. Dropping it
+// logs out.
+class FtpConnection {
+ public:
+  virtual ~FtpConnection() = default;
+  // Gets REMOTE_PATH (full path, no CWD steps) into the host file LOCAL.
+  virtual FtpStatus Get(std::string_view remotePath, const std::string& local) = 0;
+  // Replaces REMOTE_PATH by the host file LOCAL so that the remote file is
+  // never seen cut: the bytes go to a temporary name in its folder, which is
+  // then renamed over it. Where the server refuses the rename the file is
+  // stored under REMOTE_PATH directly and STORED_DIRECTLY is set.
+  virtual FtpStatus Replace(const std::string& local, std::string_view remotePath,
+                            bool& storedDirectly) = 0;
+};
+
 class FtpClient {
  public:
   virtual ~FtpClient() = default;
   // Connects and logs in, then logs out; the connection test.
   virtual FtpStatus Test(const FtpLogin& login) = 0;
-  // Gets REMOTE_PATH (full path, no CWD steps) into the host file LOCAL.
-  virtual FtpStatus Get(const FtpLogin& login, std::string_view remotePath,
-                        const std::string& local) = 0;
-  // Puts the host file LOCAL to REMOTE_PATH.
-  virtual FtpStatus Put(const FtpLogin& login, const std::string& local,
-                        std::string_view remotePath) = 0;
+  // A connection for LOGIN; nothing is sent before its first transfer.
+  virtual std::unique_ptr<FtpConnection> Connect(const FtpLogin& login) = 0;
 };
 
 // ---- Work that must not stop the window ---------------------------------

@@ -1,5 +1,6 @@
 #include "registers/websyozou.h"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -199,9 +200,12 @@ int MergeWebsyozouFtp(Program& program, std::u16string_view path, std::u16string
   files.Delete(kFtpWorkFilePath);
   LoginScope scope{LoginOf(program)};
   const std::string remote = ToUtf8(path);
+  // One login for the download and the upload.
+  const std::unique_ptr<FtpConnection> connection = ftp->Connect(scope.login);
+  if (!connection) return kFtpNoService;
 
   std::vector<ByteLine> bucket;
-  switch (ftp->Get(scope.login, remote, *work)) {
+  switch (connection->Get(remote, *work)) {
     case FtpStatus::kOk:
       if (ReadByteLines(files, kFtpWorkFilePath, bucket) != FileStatus::kOk) {
         files.Delete(kFtpWorkFilePath);
@@ -224,8 +228,15 @@ int MergeWebsyozouFtp(Program& program, std::u16string_view path, std::u16string
     files.Delete(kFtpWorkFilePath);
     return kFtpBucketUnread;
   }
-  const FtpStatus put = ftp->Put(scope.login, *work, remote);
+  // The bucket is replaced whole or not at all, so that a cut upload never
+  // loses the other schools' lines; only a server that refuses renames has
+  // it stored in place.
+  bool storedDirectly = false;
+  const FtpStatus put = connection->Replace(*work, remote, storedDirectly);
   files.Delete(kFtpWorkFilePath);
+  if (storedDirectly) {
+    RegistersLog(program, 6, u"159", u"833", u"FTP名前変更不可・直接転送", std::u16string(path));
+  }
   return put == FtpStatus::kOk ? kWebsyozouDone : kFtpUploadFailed;
 }
 

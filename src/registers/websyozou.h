@@ -38,8 +38,10 @@ int RegisterWebsyozou(Program& program, int accession, int mode);
 // left as it was).
 int MergeWebsyozouFile(Program& program, std::u16string_view path, std::u16string_view line,
                        std::u16string_view matchKey);
-// kWebsyozouDone merged and uploaded, or kFtpNoService, kFtpNoConnection,
-// kFtpBucketUnread, kFtpUploadFailed.
+// kWebsyozouDone merged and uploaded (renamed over the bucket, or stored in
+// place and logged where the server refuses renames), or kFtpNoService,
+// kFtpNoConnection, kFtpBucketUnread, kFtpUploadFailed (the bucket left as
+// it was, unless stored in place).
 int MergeWebsyozouFtp(Program& program, std::u16string_view path, std::u16string_view line,
                       std::u16string_view matchKey);
 

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -121,6 +123,64 @@ TEST_F(FtpTest, PutThenGetRoundTripsTheBytesExactly) {
     EXPECT_EQ(kvtest::ReadWholeFile(Local("down.txt")), bytes);
     EXPECT_EQ(LocalNames(), (std::vector<std::string>{"down.txt", "up.txt"}));
   }
+}
+
+// The commands that log in or touch files, with the random part of a
+// temporary name shown as "*".
+std::vector<std::string> FileCommands(const std::vector<std::string>& commands) {
+  static const std::regex temporary(R"(\.[0-9a-f]{16}\.tmp$)");
+  std::vector<std::string> out;
+  for (const std::string& c : commands) {
+    for (const char* verb : {"USER ", "RETR ", "STOR ", "RNFR ", "RNTO ", "DELE "}) {
+      if (c.rfind(verb, 0) == 0) out.push_back(std::regex_replace(c, temporary, ".*.tmp"));
+    }
+  }
+  return out;
+}
+
+TEST_F(FtpTest, AConnectionLogsInOnceAndReplacesByRename) {
+  const std::string bytes = BinaryBytes();
+  ASSERT_TRUE(kvtest::WriteWholeFile(Local("up.txt"), bytes));
+  fs::create_directories(server_.root() + "/data/日本 語");
+  ASSERT_TRUE(kvtest::WriteWholeFile(Remote("data/日本 語/本#1%.txt"), "old"));
+  CurlFtpClient client = Client(FtpSecurity::kAuto);
+  struct Case {
+    std::string path;
+    std::string folder;  // on the server
+    std::string name;
+  };
+  const Case cases[] = {{"data/ab/bucket.txt", "data/ab", "bucket.txt"},
+                        {"data/日本 語/本#1%.txt", "data/日本 語", "本#1%.txt"},
+                        {"/data/abs.txt", "data", "abs.txt"},
+                        {"top.txt", "", "top.txt"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const size_t before = server_.Commands().size();
+    logLines_.clear();
+    {
+      std::unique_ptr<FtpConnection> connection = client.Connect(Login());
+      const FtpStatus got = connection->Get(c.path, Local("down.txt"));
+      EXPECT_TRUE(got == FtpStatus::kOk || got == FtpStatus::kNoSuchFile) << client.lastError();
+      bool storedDirectly = true;
+      ASSERT_EQ(connection->Replace(Local("up.txt"), c.path, storedDirectly), FtpStatus::kOk)
+          << client.lastError();
+      EXPECT_FALSE(storedDirectly);
+    }
+    EXPECT_EQ(kvtest::ReadWholeFile(Remote(c.path[0] == '/' ? c.path.substr(1) : c.path)), bytes);
+    const std::vector<std::string> all = server_.Commands();
+    const std::vector<std::string> sent(all.begin() + static_cast<long>(before), all.end());
+    const std::string temporary =
+        c.path.substr(0, c.path.size() - c.name.size()) + "." + c.name + ".*.tmp";
+    EXPECT_EQ(FileCommands(sent), (std::vector<std::string>{"USER kvuser", "RETR " + c.path,
+                                                            "STOR " + temporary,
+                                                            "RNFR " + temporary,
+                                                            "RNTO " + c.path}));
+    EXPECT_EQ(logLines_, std::vector<std::u16string>{u"plain FTP session to 127.0.0.1"});
+    for (const auto& e : fs::directory_iterator(server_.root() + "/" + c.folder)) {
+      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    }
+  }
+  ExpectNoSecretIn(client, kPassword);
 }
 
 TEST_F(FtpTest, SendsPortRetrAndStorWithoutCwdSizeOrPassiveMode) {
@@ -342,6 +402,33 @@ TEST_F(FtpTlsTest, AutoAndRequiredUseTlsForControlAndData) {
   EXPECT_THAT(commands, Contains(LibcurlProtectsActiveData() ? "PROT P" : "PROT C"));
   EXPECT_TRUE(AnyStartsWith(commands, "PORT "));
   EXPECT_FALSE(AnyStartsWith(commands, "EPRT"));
+  EXPECT_THAT(logLines_, IsEmpty());
+}
+
+TEST_F(FtpTlsTest, AConnectionKeepsItsTlsLoginForTheReplace) {
+  const std::string bytes = BinaryBytes();
+  ASSERT_TRUE(kvtest::WriteWholeFile(Local("up.txt"), bytes));
+  for (FtpSecurity security : {FtpSecurity::kAuto, FtpSecurity::kRequired}) {
+    CurlFtpClient client = Client(security, true);
+    fs::remove(Remote("data/ab/t.txt"));
+    const size_t before = server_.Commands().size();
+    {
+      std::unique_ptr<FtpConnection> connection = client.Connect(Login());
+      EXPECT_EQ(connection->Get("data/ab/t.txt", Local("down.txt")), FtpStatus::kNoSuchFile)
+          << client.lastError();
+      bool storedDirectly = true;
+      ASSERT_EQ(connection->Replace(Local("up.txt"), "data/ab/t.txt", storedDirectly),
+                FtpStatus::kOk)
+          << client.lastError();
+      EXPECT_FALSE(storedDirectly);
+    }
+    EXPECT_EQ(kvtest::ReadWholeFile(Remote("data/ab/t.txt")), bytes);
+    const std::vector<std::string> all = server_.Commands();
+    const std::vector<std::string> sent(all.begin() + static_cast<long>(before), all.end());
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "AUTH TLS"), 1);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "USER kvuser"), 1);
+    EXPECT_THAT(FileCommands(sent), Contains("RNTO data/ab/t.txt"));
+  }
   EXPECT_THAT(logLines_, IsEmpty());
 }
 

@@ -6,9 +6,11 @@
 // file the tests leave.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "formats/sintyaku_record.h"
 #include "formats/store_fixture.h"
 #include "formats/touroku_status.h"
+#include "formats/websyozou_line.h"
 #include "platform/cp932.h"
 #include "platform/ftp_client.h"
 #include "platform/settings.h"
@@ -383,10 +386,13 @@ TEST_F(WebDriveTest, OneSaveWritesEverySideRegister) {
 
 class WebFtpTest : public RegistersTest {
  protected:
-  void StartServer(const std::vector<std::string>& extra = {}) {
+  // PERM: pyftpdlib's letters for the user (f allows renames).
+  void StartServer(const std::vector<std::string>& extra = {},
+                   const std::string& perm = "elradfmw") {
     std::vector<std::string> options = {"--no-passive"};
     options.insert(options.end(), extra.begin(), extra.end());
-    ASSERT_TRUE(server.Start({{"kv", kPassword}}, nullptr, options)) << server.ErrorOutput();
+    ASSERT_TRUE(server.Start({{"kv", kPassword, perm}}, nullptr, options))
+        << server.ErrorOutput();
     std::filesystem::create_directories(server.root() + "/data/gh/ef");
     FtpClientOptions o;
     o.security = FtpSecurity::kOff;
@@ -422,6 +428,27 @@ class WebFtpTest : public RegistersTest {
   }
 
   std::string Bucket() { return kvtest::ReadWholeFile(server.root() + "/data/gh/ef/0d"); }
+  // The names in the bucket's folder on the server.
+  std::vector<std::string> BucketFolder() {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(server.root() + "/data/gh/ef")) {
+      names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // The logins and the commands that touch files, in order, with the random
+  // part of a temporary name shown as "*".
+  std::vector<std::string> FileCommands() {
+    static const std::regex temporary(R"(\.0d\.[0-9a-f]{16}\.tmp$)");
+    std::vector<std::string> out;
+    for (const std::string& c : server.Commands()) {
+      for (const char* verb : {"USER ", "RETR ", "STOR ", "RNFR ", "RNTO ", "DELE "}) {
+        if (c.rfind(verb, 0) == 0) out.push_back(std::regex_replace(c, temporary, ".0d.*.tmp"));
+      }
+    }
+    return out;
+  }
   int Count(const std::string& prefix) {
     int n = 0;
     for (const std::string& c : server.Commands()) n += c.rfind(prefix, 0) == 0 ? 1 : 0;
@@ -456,9 +483,14 @@ TEST_F(WebFtpTest, MergeDownloadsMergesAndUploadsInActiveMode) {
   EXPECT_EQ(Bucket(), "keep\x81\r\nabcdefgh,002005,001,0012,30\r\n");
   EXPECT_EQ(Count("PASV") + Count("EPSV") + Count("CWD") + Count("SIZE"), 0);
   EXPECT_EQ(Count("PORT "), 2);
-  EXPECT_EQ(Count("RETR data/gh/ef/0d"), 1);
-  EXPECT_EQ(Count("STOR data/gh/ef/0d"), 1);
+  // The test's login, then one login for the merged line, whose upload
+  // replaces the bucket by a rename.
+  EXPECT_EQ(FileCommands(),
+            (std::vector<std::string>{"USER kv", "USER kv", "RETR data/gh/ef/0d",
+                                      "STOR data/gh/ef/.0d.*.tmp", "RNFR data/gh/ef/.0d.*.tmp",
+                                      "RNTO data/gh/ef/0d"}));
   EXPECT_EQ(Count("PASS ****"), Count("USER kv"));
+  EXPECT_EQ(BucketFolder(), std::vector<std::string>{"0d"});
   EXPECT_FALSE(tree.HostExists(kFtpWorkFilePath));
   ExpectNoPasswordAnywhere();
 }
@@ -506,6 +538,73 @@ TEST_F(WebFtpTest, DroppedConnectionDuringTheDownload) {
   EXPECT_EQ(Count("STOR"), 0);
 }
 
+// The server ends, or its disk fills, once half of the first bytes of the
+// upload are written.
+class WebFtpCutUploadTest : public WebFtpTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WebFtpCutUploadTest, KeepsTheOldBucketWhole) {
+  const std::string fault = GetParam();
+  StartServer({fault});
+  std::string theirs;
+  for (int school = 100; school < 160; ++school) {
+    theirs += "abcdefgh,00" + std::to_string(school + 4000) + "," + std::to_string(school) +
+              ",0012,30\r\n";
+  }
+  kvtest::WriteWholeFile(server.root() + "/data/gh/ef/0d", theirs);
+  EXPECT_EQ(RegisterWebsyozou(*program, 2005, 1), -3);
+  EXPECT_EQ(Bucket(), theirs);
+  EXPECT_EQ(form().LBwebikkatu->Items().Items(),
+            std::vector<std::u16string>{u"data/gh/ef/0d,abcdefgh,002005,001,0012,30"});
+  EXPECT_FALSE(tree.HostExists(kFtpWorkFilePath));
+  // A server still answering drops the piece it holds; what one that ended
+  // leaves is never taken for a bucket.
+  const std::vector<std::string> names = BucketFolder();
+  EXPECT_EQ(names.size(), fault == "--kill-stor" ? 2u : 1u);
+  for (const std::string& name : names) {
+    if (name == "0d") continue;
+    const WebsyozouRoot ftpRoot{true, u"", u""};
+    EXPECT_FALSE(IsWebsyozouBucketPath(u"data/gh/ef/" + FromUtf8(name), ftpRoot)) << name;
+  }
+  ExpectNoPasswordAnywhere();
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, WebFtpCutUploadTest,
+                         ::testing::Values("--kill-stor", "--full-stor"));
+
+// A user without the right to rename, and a server that renames nothing
+// over an existing file.
+struct RenameRefusal {
+  std::vector<std::string> extra;
+  std::string perm;
+  std::string refused;
+};
+
+class WebFtpNoRenameTest : public WebFtpTest,
+                           public ::testing::WithParamInterface<RenameRefusal> {};
+
+TEST_P(WebFtpNoRenameTest, StillReceivesTheBucketAndLogsIt) {
+  StartServer(GetParam().extra, GetParam().perm);
+  kvtest::WriteWholeFile(server.root() + "/data/gh/ef/0d", "keep\x81\r\n");
+  EXPECT_EQ(RegisterWebsyozou(*program, 2005, 1), 0);
+  EXPECT_EQ(Bucket(), "keep\x81\r\nabcdefgh,002005,001,0012,30\r\n");
+  EXPECT_EQ(form().LBwebikkatu->Items().Count(), 0);
+  std::vector<std::string> expected = {"USER kv", "RETR data/gh/ef/0d",
+                                       "STOR data/gh/ef/.0d.*.tmp", "RNFR data/gh/ef/.0d.*.tmp"};
+  if (GetParam().refused == "RNTO") expected.push_back("RNTO data/gh/ef/0d");
+  expected.insert(expected.end(), {"DELE data/gh/ef/.0d.*.tmp", "STOR data/gh/ef/0d"});
+  EXPECT_EQ(FileCommands(), expected);
+  EXPECT_EQ(BucketFolder(), std::vector<std::string>{"0d"});
+  const std::u16string log = DecodeCp932(Read(kLogFile));
+  EXPECT_NE(log.find(u",159,833,FTP名前変更不可・直接転送,data/gh/ef/0d,"), std::u16string::npos)
+      << ToUtf8(log);
+  ExpectNoPasswordAnywhere();
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, WebFtpNoRenameTest,
+                         ::testing::Values(RenameRefusal{{}, "elradmw", "RNFR"},
+                                           RenameRefusal{{"--refuse-rnto"}, "elradfmw", "RNTO"}),
+                         [](const auto& info) { return info.param.refused; });
+
 TEST_F(WebFtpTest, FlushWithAnUnreachableServerKeepsEveryEntry) {
   StartServer();
   program->registers.web.ftpPassword = u"wrong";
@@ -531,8 +630,10 @@ TEST_F(WebFtpTest, FlushSendsEachEntryAndMarksItsStatusRecord) {
   const std::string status = Read(u"D:\\KURAVELDAT\\KZFLAG41\\KZFLAGn2").substr(4 * 40, 40);
   EXPECT_EQ(static_cast<int>(status[33]), 0);
   EXPECT_EQ(static_cast<int>(status[34]), 1);
-  EXPECT_EQ(Count("STOR data/gh/ef/0d"), 2);
+  EXPECT_EQ(Count("RNTO data/gh/ef/0d"), 2);
   EXPECT_EQ(Count("STOR"), 2);
+  // The flush's test, then one login per merged entry.
+  EXPECT_EQ(Count("USER kv"), 3);
   EXPECT_EQ(clock.SleepCalls(), 2);
   EXPECT_NE(DecodeCp932(Read(kLogFile)).find(u"Web所蔵送信先不正"), std::u16string::npos);
   ExpectNoPasswordAnywhere();

@@ -8,11 +8,13 @@ can see which commands a client sent (PORT or EPRT, CWD, SIZE, AUTH ...).
 With --cert and --key it offers explicit TLS (AUTH TLS) without requiring it.
 """
 import argparse
+import errno
 import logging
+import os
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler, _FileReadWriteError
 from pyftpdlib.servers import FTPServer
 
 
@@ -31,6 +33,15 @@ def main():
     parser.add_argument("--fail-stor", action="store_true", help="answer STOR with 451")
     parser.add_argument("--drop-retr", action="store_true",
                         help="drop the connection when a RETR arrives")
+    parser.add_argument("--kill-stor", action="store_true",
+                        help="end the server when the first bytes of a STOR arrive, "
+                             "half of them written to the file")
+    parser.add_argument("--full-stor", action="store_true",
+                        help="answer a STOR as a full disk does: half of the first "
+                             "bytes written, then 426")
+    parser.add_argument("--refuse-rnto", action="store_true",
+                        help="answer RNTO with 550, as a server that renames "
+                             "nothing over an existing file")
     args = parser.parse_args()
 
     authorizer = DummyAuthorizer()
@@ -39,9 +50,27 @@ def main():
         authorizer.add_user(name, password, args.root, perm=perm)
 
     base = FTPHandler
+    base_dtp = DTPHandler
     if args.cert:
-        from pyftpdlib.handlers import TLS_FTPHandler
+        from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler
         base = TLS_FTPHandler
+        base_dtp = TLS_DTPHandler
+
+    class CuttingDTPHandler(base_dtp):
+        """Writes half of the first bytes received and then fails."""
+
+        def handle_read(self):
+            chunk = self.recv(self.ac_in_buffer_size)
+            if not chunk:
+                self.transfer_finished = True
+                return
+            self.file_obj.write(chunk[: len(chunk) // 2])
+            self.file_obj.flush()
+            if args.kill_stor:
+                os._exit(1)
+            raise _FileReadWriteError(errno.ENOSPC, os.strerror(errno.ENOSPC))
+
+        handle_read_event = handle_read
 
     log = open(args.log, "a", buffering=1, encoding="utf-8", errors="replace")
 
@@ -73,7 +102,15 @@ def main():
                 return self.respond("451 Local error in processing.")
             return super().ftp_STOR(file, mode)
 
+        def ftp_RNTO(self, path):
+            if args.refuse_rnto:
+                self._rnfr = None
+                return self.respond("550 Cannot rename over an existing file.")
+            return super().ftp_RNTO(path)
+
     LoggingHandler.authorizer = authorizer
+    if args.kill_stor or args.full_stor:
+        LoggingHandler.dtp_handler = CuttingDTPHandler
     LoggingHandler.timeout = 60
     LoggingHandler.auth_failed_timeout = 0  # answer a refused login at once
     if args.cert:

@@ -208,7 +208,8 @@ class LoopbackFtpServer {
   };
 
   // TLS is offered when CERT is given; EXTRA are more options of
-  // ftp_server.py (--no-passive, --deny-retr PATH, --fail-stor, --drop-retr).
+  // ftp_server.py (--no-passive, --deny-retr PATH, --fail-stor, --drop-retr,
+  // --kill-stor, --full-stor, --refuse-rnto).
   bool Start(const std::vector<User>& users, const TestCertificate* cert = nullptr,
              const std::vector<std::string>& extra = {}) {
     root_ = folder_ / "root";
