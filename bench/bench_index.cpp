@@ -49,10 +49,10 @@
 #include "platform/byte_lines.h"
 #include "platform/cp932.h"
 #include "platform/posix_files.h"
-#include "platform/test_services.h"
 #include "platform/text.h"
 #include "program/program.h"
 #include "program/save_steps.h"
+#include "testing/test_services.h"
 #include "floor_files.h"
 
 namespace {

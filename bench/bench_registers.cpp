@@ -31,13 +31,13 @@
 #include "formats/sintyaku_record.h"
 #include "platform/cp932.h"
 #include "platform/posix_files.h"
-#include "platform/test_services.h"
 #include "platform/text.h"
 #include "program/program.h"
 #include "registers/registers_steps.h"
 #include "registers/saitouroku.h"
 #include "registers/sintyaku.h"
 #include "registers/websyozou.h"
+#include "testing/test_services.h"
 #include "floor_files.h"
 
 namespace {

@@ -44,7 +44,6 @@
 #include "formats/tagged_record_text.h"
 #include "formats/touroku_status.h"
 #include "platform/posix_files.h"
-#include "platform/test_services.h"
 #include "platform/text.h"
 #include "program/program.h"
 #include "program/registration_state.h"
@@ -52,6 +51,7 @@
 #include "registration/touroku_opening.h"
 #include "store/save_transaction.h"
 #include "store/store_form.h"
+#include "testing/test_services.h"
 #include "floor_files.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "formats/store_state.h"
 #include "formats/touroku_status.h"
 #include "platform/posix_files.h"
-#include "platform/test_services.h"
+#include "testing/test_services.h"
 
 namespace {
 

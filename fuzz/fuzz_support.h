@@ -18,7 +18,7 @@
 
 #include "formats/store_context.h"
 #include "platform/services.h"
-#include "platform/test_services.h"
+#include "testing/test_services.h"
 
 namespace kv {
 class PosixFiles;

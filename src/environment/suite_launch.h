@@ -2,9 +2,9 @@
 // Starting the suite's sibling programs (the launcher of platform/services.h:
 // no shell, an argument list): a program of the suite's program folder
 // systemDrive + "\KV41\Bin\", the argument text split at blanks ("28 14"
-// gives the two arguments 28 and 14). An overlay launch ends this process
-// when the program starts; it returns only when the program could not be
-// started, and the caller goes on.
+// gives the two arguments 28 and 14). An overlay launch ends this program
+// when the program starts (kOverlayEndsNow: the caller returns at once);
+// when the program could not be started the caller goes on.
 #include <string>
 #include <string_view>
 
@@ -15,8 +15,8 @@ namespace kv {
 class Launcher;
 class Program;
 
-// Overlay launch of FILE from the suite's program folder. Returns only on
-// failure, with a negative code (also when there is no launcher).
+// Overlay launch of FILE from the suite's program folder: kOverlayEndsNow
+// when it started, else a negative code (also when there is no launcher).
 int OverlaySuiteProgram(Program& program, std::u16string_view file, std::u16string_view argText);
 
 // The per-branch settings program "kv41branchenv.exe" "18 <LIST_KIND>" in

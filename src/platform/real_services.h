@@ -53,7 +53,8 @@ class PosixLauncher final : public Launcher {
   PosixLauncher& operator=(const PosixLauncher&) = delete;
 
   // On success ends this process with exit code 0 (std::fflush, then
-  // _exit: no destructor and no atexit handler of this process runs).
+  // _exit: no destructor and no atexit handler of this process runs), so
+  // it never returns kOverlayEndsNow.
   int Overlay(std::u16string_view program, const std::vector<std::u16string>& args) override;
   // The child's exit code, or 128 + the signal that ended it.
   int RunAndWait(std::u16string_view program, const std::vector<std::u16string>& args) override;

@@ -56,14 +56,21 @@ std::u16string DateText8(const DateTime& t);
 std::u16string TimeText(const DateTime& t);
 
 // ---- Launches -----------------------------------------------------------
+// What an overlay launch that started its program answers when it returns:
+// this program ends now. Its caller runs nothing more and returns, up to
+// the program's entry, which ends the run with exit code 0.
+inline constexpr int kOverlayEndsNow = 0;
+
 class Launcher {
  public:
   virtual ~Launcher() = default;
-  // Overlay mode: starts PROGRAM with ARGS and ends this process at once with
-  // exit code 0, so nothing of this process runs after a successful launch.
-  // Returns only on failure, with a negative code. A bare name is looked for
-  // in the working folder only; a Windows-form path is resolved through the
-  // drive map. Never through a shell.
+  // Overlay mode: starts PROGRAM with ARGS, and this program ends, so that
+  // nothing of it runs after a successful launch. The process's own
+  // launcher ends the process at once with exit code 0 and never returns
+  // then; a launcher that cannot end the process returns kOverlayEndsNow.
+  // A failure returns a negative code, and the program goes on. A bare name
+  // is looked for in the working folder only; a Windows-form path is
+  // resolved through the drive map. Never through a shell.
   virtual int Overlay(std::u16string_view program, const std::vector<std::u16string>& args) = 0;
   // Wait mode: starts PROGRAM and blocks until it ends; its exit code, or a
   // negative code when it could not be started.

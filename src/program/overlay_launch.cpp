@@ -65,7 +65,9 @@ std::u16string SuiteProgramPath(const Program& program, std::u16string_view file
 int OverlayLaunch(Program& program, std::u16string_view path, std::u16string_view argText) {
   Launcher* launcher = program.services().launcher;
   if (launcher == nullptr) return -1;
-  return launcher->Overlay(path, SplitLaunchArgs(argText));
+  const int result = launcher->Overlay(path, SplitLaunchArgs(argText));
+  if (result == kOverlayEndsNow) program.NoteEndedByOverlay();
+  return result;
 }
 
 std::u16string LaunchFailedMessage(Program& program,
@@ -81,11 +83,12 @@ std::u16string LaunchFailedMessage(Program& program,
   return text;
 }
 
-void OverlayLaunchOrReport(Program& program, std::initializer_list<OverlayTarget> targets) {
+bool OverlayLaunchOrReport(Program& program, std::initializer_list<OverlayTarget> targets) {
   for (const OverlayTarget& t : targets) {
-    if (OverlayLaunch(program, t.program, t.argText) >= 0) return;
+    if (OverlayLaunch(program, t.program, t.argText) == kOverlayEndsNow) return true;
   }
   ReportLaunchFailure(program, targets, true);
+  return false;
 }
 
 void ReportLaunchFailure(Program& program, std::initializer_list<OverlayTarget> targets,

@@ -1,11 +1,13 @@
 #pragma once
 // The overlay launches that end this program: the return to the program
 // that started it, the settings program that mends a failed start-up, the
-// menu updater. A launch that succeeds ends the process at once; one that
-// fails returns, and its fallback (when it has one) is tried. When nothing
-// could be started the librarian is told, once, which program could not be
-// started and where it was looked for, and the failure is logged, before
-// the program ends as it would have anyway.
+// menu updater. A launch that succeeds ends the program: the process's
+// launcher ends the process at once, another answers kOverlayEndsNow, and
+// then every caller returns without doing more (Program::EndedByOverlay).
+// One that fails returns, and its fallback (when it has one) is tried. When
+// nothing could be started the librarian is told, once, which program could
+// not be started and where it was looked for, and the failure is logged,
+// before the program ends as it would have anyway.
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -28,13 +30,15 @@ inline constexpr std::u16string_view kLaunchFailedCaption = u"プログラムの
 std::u16string SuiteBinPath(std::u16string_view systemDrive, std::u16string_view file);
 std::u16string SuiteProgramPath(const Program& program, std::u16string_view file);
 
-// One overlay launch; returns only when it failed (negative).
+// One overlay launch: kOverlayEndsNow when it started the program (the
+// program has ended, and the caller returns at once), else a negative code.
 int OverlayLaunch(Program& program, std::u16string_view path, std::u16string_view argText);
 
-// Starts TARGETS in order, each only when every one before it failed.
-// Returns only when none could be started: then the failure is reported as
-// below, and the program ends.
-void OverlayLaunchOrReport(Program& program, std::initializer_list<OverlayTarget> targets);
+// Starts TARGETS in order, each only when every one before it failed. True
+// when one started (the program has ended, and the caller returns at
+// once); false when none could be started: then the failure is reported as
+// below, and the caller ends the program.
+bool OverlayLaunchOrReport(Program& program, std::initializer_list<OverlayTarget> targets);
 
 // TARGETS could not be started: each is logged (level 9, site "970", event
 // "964", "プログラム起動失敗", the program and its arguments) and one error

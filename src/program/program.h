@@ -58,11 +58,17 @@ class Program {
   Application& application() { return application_; }
   TMainForm& form() { return *form_; }
 
+  // True once an overlay launch has answered kOverlayEndsNow (OverlayLaunch
+  // notes it): the program has ended there, its routines return without
+  // doing more, and the entry ends the run with exit code 0.
+  bool EndedByOverlay() const { return endedByOverlay_; }
+  void NoteEndedByOverlay() { endedByOverlay_ = true; }
 
  private:
   Services services_;
   Application application_;
   std::unique_ptr<ModalMessageBoxes> boxes_;
+  bool endedByOverlay_ = false;
 
  public:
   // Module state of the subsystems, named as the system names them.

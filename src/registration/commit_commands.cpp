@@ -69,7 +69,8 @@ void Register(Program& p, std::u16string_view site, int mode, AfterSave after) {
   TMainForm& f = p.form();
   if (after == AfterSave::kClose) {
     a.recordModified = 0;
-    if (f.Close()) return;
+    // A return launch of the close query ends the program there.
+    if (f.Close() || p.EndedByOverlay()) return;
     // The close was refused: the lock is gone, so the record must not stay
     // open for editing.
     Reset(p, kResetAll);
@@ -86,7 +87,7 @@ void Register(Program& p, std::u16string_view site, int mode, AfterSave after) {
 void RemoveRunningProgramsLine(Program& p) { UpdateRunningProgramsLine(p, kKidouMenuRemove); }
 
 void LaunchOrderBook(Program& p) {
-  OverlayLaunchOrReport(p, {{SuiteProgramPath(p, kOrderBookFile), kOrderBookArgs}});
+  if (OverlayLaunchOrReport(p, {{SuiteProgramPath(p, kOrderBookFile), kOrderBookArgs}})) return;
   EndProgramWithoutClose(p);
 }
 

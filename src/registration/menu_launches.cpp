@@ -60,15 +60,15 @@ void Log(Program& p, const LogLine& l) {
   WriteLogLine(p.services(), p.log, l.level, l.site, l.event, l.message, l.detail);
 }
 
-// The launch after the hand-over: returns only when the sibling could not
-// be started, and the program then goes on as it was.
+// The launch after the hand-over. When the sibling could not be started
+// the program goes on as it was.
 void LaunchAfterHandOver(Program& p, const SiblingLaunch& launch, const HandOver& handOver) {
   if (launch.before) Log(p, *launch.before);
   UpdateRunningProgramsLine(p, kKidouMenuRemove);
   Log(p, launch.after);
-  if (OverlaySuiteProgram(p, launch.file, launch.args) < 0) {
-    ReportLaunchFailure(p, {{SuiteProgramPath(p, launch.file), launch.args}}, false);
-  }
+  const int r = OverlaySuiteProgram(p, launch.file, launch.args);
+  if (r == kOverlayEndsNow) return;
+  if (r < 0) ReportLaunchFailure(p, {{SuiteProgramPath(p, launch.file), launch.args}}, false);
   ResumeAfterFailedLaunch(p, handOver);
 }
 
@@ -108,7 +108,9 @@ void N29Click(Program& p) {
   UpdateRunningProgramsLine(p, kKidouMenuRemove);
   Log(p, kUpdaterCall);
   Info(p, kUpdateRunningMessage);
-  if (OverlaySuiteProgram(p, kMenuUpdaterFile, kUpdaterArgs) < 0) {
+  const int r = OverlaySuiteProgram(p, kMenuUpdaterFile, kUpdaterArgs);
+  if (r == kOverlayEndsNow) return;
+  if (r < 0) {
     ReportLaunchFailure(p, {{SuiteProgramPath(p, kMenuUpdaterFile), kUpdaterArgs}}, false);
   }
   // No updater: the window closes through its close query, which offers

@@ -6,7 +6,7 @@
 //
 // A hand-over launch offers no save: the program first puts away what its
 // close would (registration/hand_over.h), removes its running-programs line,
-// logs and starts the sibling in overlay mode, which ends this process.
+// logs and starts the sibling in overlay mode, which ends this program.
 // When the sibling cannot be started the program keeps running as it was:
 // the lock and the running-programs line are taken again. The menu updater
 // is the exception: after its failed launch the window closes.

@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "platform/services.h"
-#include "platform/test_services.h"
 #include "platform/text.h"
 #include "program/app_state.h"
 #include "program/program.h"
@@ -48,23 +47,23 @@ int RunProgramCore(const Services& services, const std::vector<std::u16string>& 
     InstallFormHandlers(*program);
     if (hooks.beforeCreate) hooks.beforeCreate(*program);
     FormCreate(*program, args);
-    if (!program->form().Closed()) {
+    if (!program->form().Closed() && !program->EndedByOverlay()) {
       if (hooks.messageLoop) {
         hooks.messageLoop(*program);
       } else {
         program->application().UserActivateWindow();
       }
     }
-  } catch (const OverlayLaunched&) {
-    // A launcher that does not end the process (the test launcher) ends the
-    // run here, where the real one exits with code 0.
-    return kExitOk;
   } catch (const std::exception& e) {
     ShowEscapedError(program.get(), services, FromUtf8(e.what()));
   } catch (...) {
     ShowEscapedError(program.get(), services, u"");
   }
-  return program != nullptr ? program->app.exitCode : kExitOk;
+  if (program == nullptr) return kExitOk;
+  // A launcher that cannot end the process (a test's) ends the run here,
+  // where the process's own launcher has exited with code 0.
+  if (program->EndedByOverlay()) return kExitOk;
+  return program->app.exitCode;
 }
 
 std::vector<std::u16string> CommandLineArgs(int argc, const char* const* argv) {

@@ -83,11 +83,12 @@ int RunStep(Program& p, const StartupSteps::Step& step, int fallback = 0) {
 // ---- Launches ----
 
 // A bare-name launch from the working folder, falling back to the menu
-// updater when it fails; when neither starts, the librarian is told.
-void LaunchWithUpdaterFallback(Program& p, std::u16string_view file,
+// updater when it fails; when neither starts, the librarian is told. True
+// when one started: the program has ended.
+bool LaunchWithUpdaterFallback(Program& p, std::u16string_view file,
                                std::u16string_view argText) {
-  OverlayLaunchOrReport(p, {{std::u16string(file), argText},
-                            {SuiteProgramPath(p, kMenuUpdaterFile), u"6 1/19"}});
+  return OverlayLaunchOrReport(p, {{std::u16string(file), argText},
+                                   {SuiteProgramPath(p, kMenuUpdaterFile), u"6 1/19"}});
 }
 
 // ---- Start-up pieces ----
@@ -249,7 +250,7 @@ bool SetUpWorkModePanel(Program& p) {
       Log(p, 0, u"114", u"003", u"メニュー終了", u"コール");
       UpdateRunningProgramsLine(p, kKidouMenuRemove);
       Log(p, 0, u"115", u"004", u"発注帳簿管理", u"コール");
-      LaunchWithUpdaterFallback(p, kOrderBookFile, u"37 zt");
+      if (LaunchWithUpdaterFallback(p, kOrderBookFile, u"37 zt")) return false;
       // The running-programs line is gone already; the close steps would
       // only try the order book a second time.
       EndProgramWithoutClose(p);
@@ -440,8 +441,8 @@ StartupOutcome FormCreate(Program& p, const std::vector<std::u16string>& args) {
         Confirm(p, kUpdateOfferMessage, kUpdateCaption)) {
       Log(p, 2, u"111", u"215", u"メニューアップデート実行", u"kv41bibentry.exe");
       Info(p, kUpdateRunningMessage);
-      OverlayLaunchOrReport(p, {{SuiteProgramPath(p, kMenuUpdaterFile), u"6 1/19/0/0/0"}});
-      EndProgramWithoutClose(p);
+      const OverlayTarget updater{SuiteProgramPath(p, kMenuUpdaterFile), u"6 1/19/0/0/0"};
+      if (!OverlayLaunchOrReport(p, {updater})) EndProgramWithoutClose(p);
       return StartupOutcome::kEnded;
     }
   }
@@ -676,12 +677,12 @@ bool FormCloseQuery(Program& p) {
   // 10, 11. The work modes' own returns.
   if (a.hatMode != 0) {
     LogDetail(p, 0, u"118", u"004", u"Kuravelメニューコール", std::u16string(kOrderBookFile));
-    LaunchWithUpdaterFallback(p, kOrderBookFile, u"37 zt");
+    if (LaunchWithUpdaterFallback(p, kOrderBookFile, u"37 zt")) return false;
     a.startupError = kStartupNoError;
   }
   if (a.kasiMode != 0) {
     Log(p, 0, u"119", u"003", u"貸出状況", u"コール");
-    LaunchWithUpdaterFallback(p, kLoanStatusFile, u"31 zt");
+    if (LaunchWithUpdaterFallback(p, kLoanStatusFile, u"31 zt")) return false;
     a.startupError = kStartupNoKasiData;
   }
 
@@ -690,8 +691,9 @@ bool FormCloseQuery(Program& p) {
     if (ret.startupError != a.startupError) continue;
     LogDetail(p, 0, u"120", u"004", u"Kuravelメニューコール",
               std::u16string(ret.file) + u" " + std::u16string(ret.args));
-    if (ret.startupError != kStartupNoKasiData) {
-      OverlayLaunchOrReport(p, {{SuiteProgramPath(p, ret.file), ret.args}});
+    if (ret.startupError != kStartupNoKasiData &&
+        OverlayLaunchOrReport(p, {{SuiteProgramPath(p, ret.file), ret.args}})) {
+      return false;
     }
     break;
   }

@@ -12,8 +12,8 @@
 // FormCloseQuery from its OnCloseQuery (InstallFormHandlers wires both).
 // When the window is closed after FormCreate or FormActivate, the program
 // has ended: the window is not shown (again) and the process exits with
-// app.exitCode. An overlay launch that succeeds ends the process inside
-// these calls, as the launcher does.
+// app.exitCode. An overlay launch that succeeds ends the program inside
+// these calls: they return at once, and Program::EndedByOverlay tells it.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,12 +66,13 @@ enum class StartupOutcome {
 StartupOutcome FormCreate(Program& program, const std::vector<std::u16string>& args);
 
 // The activation; only the first call does anything. False when it closed
-// the window (the program ends).
+// the window or an overlay launch ended the program (the program ends).
 bool FormActivate(Program& program);
 
-// The close query: true grants the close. False only when the user
-// declined a confirmation of the save offered at close; nothing else of
-// the close has run then.
+// The close query: true grants the close. False when the user declined a
+// confirmation of the save offered at close; nothing else of the close has
+// run then. False also when the return launch at its end ended the
+// program: the close goes no further.
 bool FormCloseQuery(Program& program);
 
 // Points the form's OnActivate and OnCloseQuery at the two routines above.

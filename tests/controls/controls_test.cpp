@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "controls/controls.h"
-#include "platform/test_services.h"
 #include "platform/text.h"
+#include "testing/test_services.h"
 
 namespace kv {
 namespace {

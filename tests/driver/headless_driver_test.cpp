@@ -1,7 +1,7 @@
 // The headless driver from C++: user actions reach the form model as the
 // window delivers them, refusals are reported, message boxes are answered
 // from the queue, and an overlay launch ends the run.
-#include "driver/headless_driver.h"
+#include "testing/headless_driver.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -168,8 +168,13 @@ TEST_F(DriverTest, ButtonClickShowsABoxAnsweredFromTheQueue) {
 TEST_F(DriverTest, OverlayLaunchFromAHandlerEndsTheRun) {
   bool ranOn = false;
   form().Bznumenter->OnClick = [&] {
-    driver.program()->services().launcher->Overlay(u"kv41order.exe", {u"37", u"zt"});
-    ranOn = true;  // never: the process has ended
+    // The program ends here: the routine returns at once, as every caller
+    // of an overlay launch does.
+    if (driver.program()->services().launcher->Overlay(u"kv41order.exe", {u"37", u"zt"}) ==
+        kOverlayEndsNow) {
+      return;
+    }
+    ranOn = true;
   };
   ASSERT_TRUE(driver.Type("Eznum", u"12"));
   ASSERT_TRUE(driver.Click("Bznumenter"));

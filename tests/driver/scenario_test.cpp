@@ -2,7 +2,7 @@
 // case (the folder is listed when the test program starts, so a new
 // scenario needs no compiling), and failures are reported with the file,
 // the line and what was found.
-#include "driver/scenario.h"
+#include "testing/scenario.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -14,9 +14,9 @@
 #include "platform/cp932.h"
 #include "platform/posix_files.h"
 #include "platform/services.h"
-#include "platform/test_services.h"
 #include "platform/text.h"
 #include "support/temp_dir.h"
+#include "testing/test_services.h"
 
 namespace kv {
 namespace {

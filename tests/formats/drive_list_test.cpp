@@ -14,7 +14,7 @@
 #include "platform/files.h"
 #include "platform/posix_files.h"
 #include "platform/services.h"
-#include "platform/test_services.h"
+#include "testing/test_services.h"
 
 namespace kv {
 namespace {

@@ -15,9 +15,9 @@
 #include "platform/files.h"
 #include "platform/posix_files.h"
 #include "platform/services.h"
-#include "platform/test_services.h"
 #include "platform/text.h"
 #include "support/child_process.h"
+#include "testing/test_services.h"
 
 namespace kv {
 namespace {

@@ -17,8 +17,8 @@
 #include "formats/store_state.h"
 #include "platform/files.h"
 #include "platform/posix_files.h"
-#include "platform/test_services.h"
 #include "platform/text.h"
+#include "testing/test_services.h"
 
 namespace kvtest {
 

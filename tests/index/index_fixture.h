@@ -17,10 +17,10 @@
 #include "index/index_steps.h"
 #include "platform/byte_lines.h"
 #include "platform/cp932.h"
-#include "platform/test_services.h"
 #include "platform/text.h"
 #include "program/program.h"
 #include "store/save_transaction.h"
+#include "testing/test_services.h"
 
 namespace kvtest {
 

@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "driver/headless_driver.h"
 #include "formats/block_file.h"
 #include "formats/record_slot.h"
 #include "formats/zenbun_files.h"
 #include "lookup/lookup_fixture.h"
 #include "startup/startup.h"
+#include "testing/headless_driver.h"
 
 namespace kv {
 namespace {

@@ -15,10 +15,10 @@
 #include "platform/cp932.h"
 #include "platform/http_client.h"
 #include "platform/settings.h"
-#include "platform/test_services.h"
 #include "platform/text.h"
 #include "program/program.h"
 #include "support/loopback_servers.h"
+#include "testing/test_services.h"
 
 namespace kvtest {
 

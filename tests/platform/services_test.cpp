@@ -19,10 +19,10 @@
 #include "platform/date_time.h"
 #include "platform/real_services.h"
 #include "platform/services.h"
-#include "platform/test_services.h"
 #include "platform/text.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
+#include "testing/test_services.h"
 
 namespace kv {
 namespace {
@@ -203,17 +203,17 @@ TEST(RecordingLauncherTest, OverlayEndsTheRunUnlessToldToFail) {
   RecordingLauncher launcher;
   Launcher& l = launcher;
   l.RunAndWait(u"kv41branchenv.exe", {u"18", u"1"});
-  try {
-    l.Overlay(u"kv41order.exe", {u"37", u"zt"});
-    FAIL() << "an overlay launch returned";
-  } catch (const OverlayLaunched& end) {
-    EXPECT_EQ(end.program, u"kv41order.exe");
-    EXPECT_EQ(end.args, (std::vector<std::u16string>{u"37", u"zt"}));
-  }
+  EXPECT_FALSE(launcher.EndingOverlay());
+  EXPECT_EQ(l.Overlay(u"kv41order.exe", {u"37", u"zt"}), kOverlayEndsNow);
+  ASSERT_TRUE(launcher.EndingOverlay());
+  EXPECT_EQ(launcher.EndingOverlay()->program, u"kv41order.exe");
+  EXPECT_EQ(launcher.EndingOverlay()->args, (std::vector<std::u16string>{u"37", u"zt"}));
   launcher.FailNextOverlay();
   EXPECT_EQ(l.Overlay(u"X:\\KV41\\Bin\\kv41autoupdate.exe", {u"6", u"1/19"}), -1);
-  // Only the next one fails.
-  EXPECT_THROW(l.Overlay(u"kv41overdue.exe", {u"31", u"zt"}), OverlayLaunched);
+  // Only the next one fails; the first launch that ended the run stays the
+  // ending one.
+  EXPECT_EQ(l.Overlay(u"kv41overdue.exe", {u"31", u"zt"}), kOverlayEndsNow);
+  EXPECT_EQ(launcher.EndingOverlay()->program, u"kv41order.exe");
 
   ASSERT_EQ(launcher.launches().size(), 4u);
   EXPECT_EQ(launcher.launches()[0].kind, RecordingLauncher::Kind::kWait);
@@ -234,7 +234,7 @@ TEST(RecordingLauncherTest, NamedProgramsOrAllLaunchesFail) {
   EXPECT_EQ(l.Overlay(u"kv41order.exe", {u"37", u"zt"}), -1);
   EXPECT_EQ(l.RunAndWait(u"kv41school.exe", {}), -1);
   // A name that only ends like a failing one starts.
-  EXPECT_THROW(l.Overlay(u"D:\\KV41\\Bin\\xkv41order.exe", {}), OverlayLaunched);
+  EXPECT_EQ(l.Overlay(u"D:\\KV41\\Bin\\xkv41order.exe", {}), kOverlayEndsNow);
   EXPECT_EQ(l.RunAndWait(u"kv41branchenv.exe", {}), 0);
   EXPECT_EQ(launcher.launches().size(), 6u);
 

@@ -22,7 +22,6 @@
 
 #include "formats/operation_log.h"
 #include "formats/store_fixture.h"
-#include "platform/test_services.h"
 #include "platform/text.h"
 #include "program/program.h"
 #include "registers/hukuhon.h"
@@ -32,6 +31,7 @@
 #include "registers/websyozou.h"
 #include "store/save_transaction.h"
 #include "support/child_process.h"
+#include "testing/test_services.h"
 
 namespace kv {
 namespace {

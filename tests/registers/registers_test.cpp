@@ -23,7 +23,6 @@
 #include "platform/cp932.h"
 #include "platform/ftp_client.h"
 #include "platform/settings.h"
-#include "platform/test_services.h"
 #include "platform/text.h"
 #include "program/program.h"
 #include "registers/hukuhon.h"
@@ -33,6 +32,7 @@
 #include "registers/websyozou.h"
 #include "store/save_transaction.h"
 #include "support/loopback_servers.h"
+#include "testing/test_services.h"
 
 namespace kv {
 namespace {

@@ -16,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "driver/headless_driver.h"
 #include "formats/block_file.h"
 #include "formats/ebase_counters.h"
 #include "formats/haita_lock.h"
@@ -25,7 +24,6 @@
 #include "formats/store_fixture.h"
 #include "formats/touroku_status.h"
 #include "platform/cp932.h"
-#include "platform/test_services.h"
 #include "platform/text.h"
 #include "program/program.h"
 #include "program/registration_state.h"
@@ -33,6 +31,8 @@
 #include "startup/startup.h"
 #include "store/save_transaction.h"
 #include "support/temp_dir.h"
+#include "testing/headless_driver.h"
+#include "testing/test_services.h"
 
 namespace kv {
 namespace {
@@ -565,15 +565,17 @@ TEST_F(CommitCommandsHatTest, CancelAfterTheLastLineReturnsToTheOrderBook) {
     app().recordModified = 1;
     boxes.Answer(MsgAnswer::kYes);
 
-    bool launched = false;
-    try {
-      c.button ? BcancelClick(*program, reg) : N5Click(*program, reg);
-    } catch (const OverlayLaunched& overlay) {
-      launched = true;
-      EXPECT_EQ(overlay.program, u"D:\\KV41\\Bin\\kv41order.exe");
-      EXPECT_EQ(overlay.args, (std::vector<std::u16string>{u"37", u"zt"}));
-    }
-    EXPECT_TRUE(launched);
+    const size_t launchesBefore = launcher.launches().size();
+    c.button ? BcancelClick(*program, reg) : N5Click(*program, reg);
+    ASSERT_EQ(launcher.launches().size(), launchesBefore + 1);
+    const RecordingLauncher::Launch& overlay = launcher.launches().back();
+    EXPECT_EQ(overlay.kind, RecordingLauncher::Kind::kOverlay);
+    EXPECT_EQ(overlay.program, u"D:\\KV41\\Bin\\kv41order.exe");
+    EXPECT_EQ(overlay.args, (std::vector<std::u16string>{u"37", u"zt"}));
+    // The launch ended the program: nothing of it ran after.
+    EXPECT_TRUE(program->EndedByOverlay());
+    EXPECT_EQ(app().endRequested, 0);
+    EXPECT_FALSE(f().Closed());
     EXPECT_EQ(trace, c.trace);
     EXPECT_EQ(LogSites(), c.sites);
     const auto lines = LogLines();

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "driver/headless_driver.h"
 #include "platform/text.h"
 #include "program/program.h"
 #include "registration/base_tools.h"
 #include "registration/holdings_fields.h"
 #include "registration/kobetu_defaults.h"
+#include "testing/headless_driver.h"
 
 namespace kv {
 namespace {

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "driver/headless_driver.h"
 #include "formats/haita_lock.h"
 #include "formats/touroku_status.h"
 #include "platform/cp932.h"
@@ -19,6 +18,7 @@
 #include "program/program.h"
 #include "startup/startup.h"
 #include "support/temp_dir.h"
+#include "testing/headless_driver.h"
 
 namespace kv {
 namespace {

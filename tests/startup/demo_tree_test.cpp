@@ -23,10 +23,10 @@
 #include "formats/saved_tax_rate.h"
 #include "platform/cp932.h"
 #include "platform/posix_files.h"
-#include "platform/test_services.h"
 #include "platform/text.h"
 #include "program/program.h"
 #include "support/temp_dir.h"
+#include "testing/test_services.h"
 
 namespace kv {
 namespace {

@@ -16,16 +16,16 @@
 #include <string>
 #include <vector>
 
-#include "driver/headless_driver.h"
 #include "formats/block_file.h"
 #include "formats/record_slot.h"
 #include "formats/touroku_status.h"
 #include "platform/cp932.h"
 #include "platform/settings.h"
-#include "platform/test_services.h"
 #include "platform/text.h"
 #include "program/program.h"
 #include "startup/startup.h"
+#include "testing/headless_driver.h"
+#include "testing/test_services.h"
 
 namespace kvtest {
 

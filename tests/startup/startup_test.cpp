@@ -377,7 +377,8 @@ TEST_F(StartupTest, UpdateOffer) {
       EXPECT_EQ(LogSites(), Sites{u"106"});
       continue;
     }
-    EXPECT_EQ(outcome, c.failLaunch ? std::optional(StartupOutcome::kEnded) : std::nullopt);
+    // The start-up returns at once from the launch, started or not.
+    EXPECT_EQ(outcome, StartupOutcome::kEnded);
     EXPECT_EQ(d().State(), c.failLaunch ? RunState::kClosed : RunState::kOverlay);
     EXPECT_EQ(Overlays(), (std::vector<Launch>{Launch{u"D:\\KV41\\Bin\\kv41autoupdate.exe",
                                                       {u"6", u"1/19/0/0/0"}}}));

@@ -16,10 +16,10 @@
 #include "formats/operation_log.h"
 #include "formats/store_fixture.h"
 #include "platform/cp932.h"
-#include "platform/test_services.h"
 #include "platform/text.h"
 #include "platform/worklist.h"
 #include "program/program.h"
+#include "testing/test_services.h"
 
 namespace kv {
 namespace {

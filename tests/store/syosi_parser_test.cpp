@@ -18,11 +18,11 @@
 #include "formats/record_slot.h"
 #include "formats/tagged_record_text.h"
 #include "platform/settings.h"
-#include "platform/test_services.h"
 #include "platform/text.h"
 #include "store/fetched_syosi_form.h"
 #include "store/syosi_record.h"
 #include "support/fixture_text.h"
+#include "testing/test_services.h"
 
 namespace kv {
 namespace {

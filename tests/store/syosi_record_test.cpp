@@ -14,10 +14,10 @@
 #include "formats/bunrui_analyzer.h"
 #include "formats/kobetu_values.h"
 #include "formats/tagged_record_text.h"
-#include "platform/test_services.h"
 #include "platform/text.h"
 #include "store/fetched_syosi_form.h"
 #include "support/fixture_text.h"
+#include "testing/test_services.h"
 
 namespace kv {
 namespace {

@@ -13,9 +13,9 @@
 #include <QTest>
 #endif
 
-#include "platform/test_services.h"
 #include "program/program.h"
 #include "registration/gestures.h"
+#include "testing/test_services.h"
 #include "ui/form_view.h"
 #include "ui/qt_app.h"
 #include "ui/stroke_recognizer.h"

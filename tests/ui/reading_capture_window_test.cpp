@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "driver/headless_driver.h"
 #include "program/program.h"
+#include "testing/headless_driver.h"
 #include "ui/form_view.h"
 #include "ui/qt_app.h"
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "driver/headless_driver.h"
 #include "platform/text.h"
 #include "program/program.h"
+#include "testing/headless_driver.h"
 #include "ui/form_view.h"
 #include "ui/qt_app.h"
 

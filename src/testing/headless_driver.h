@@ -12,9 +12,11 @@
 // reach its control (missing, hidden, disabled, on a page in the back, a
 // focus refused or taken back by an Exit handler, the run already ended).
 // An overlay launch made inside an action ends the run exactly where the
-// real launcher would end the process: the driver records it, the action
-// counts as done, and every later action fails. A window closed by an
-// action ends the run too. The state stays readable after the end.
+// real launcher would end the process: the recording launcher answers
+// kOverlayEndsNow, the program returns from it at once, the driver sends
+// nothing more of the action, the action counts as done, and every later
+// action fails. A window closed by an action ends the run too. The state
+// stays readable after the end.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,9 +31,9 @@
 #include "platform/http_client.h"
 #include "platform/posix_files.h"
 #include "platform/settings.h"
-#include "platform/test_services.h"
 #include "program/program.h"
 #include "startup/program_hooks.h"
+#include "testing/test_services.h"
 
 namespace kv {
 
@@ -147,7 +149,9 @@ class HeadlessDriver {
   // makes the program, runs the creation hook and activates the window.
   ActionResult Start(std::vector<std::u16string> args = {u"19"});
   RunState State() const { return state_; }
-  bool Running() const { return state_ == RunState::kRunning; }
+  // False from the overlay launch that ends the run on, also inside the
+  // action that made it.
+  bool Running() const { return state_ == RunState::kRunning && !launcher_.EndingOverlay(); }
   const std::vector<std::u16string>& Args() const { return args_; }
   // The overlay launch that ended the run.
   const std::optional<OverlayLaunched>& EndingOverlay() const { return overlay_; }

@@ -1,4 +1,4 @@
-#include "driver/headless_driver.h"
+#include "testing/headless_driver.h"
 
 #include <sys/stat.h>
 
@@ -354,21 +354,24 @@ std::optional<int> HeadlessDriver::ExitCode() const {
 }
 
 void HeadlessDriver::NoteEnd() {
-  if (state_ == RunState::kRunning && program_ != nullptr && program_->form().Closed()) {
+  if (state_ != RunState::kRunning) return;
+  if (launcher_.EndingOverlay()) {
+    overlay_ = launcher_.EndingOverlay();
+    state_ = RunState::kOverlay;
+  } else if (program_ != nullptr && program_->form().Closed()) {
     state_ = RunState::kClosed;
   }
 }
 
 ActionResult HeadlessDriver::RunGuarded(const std::function<ActionResult()>& action) {
+  // A launch the test made outside an action has ended the run as well.
+  if (launcher_.EndingOverlay()) NoteEnd();
   if (ActionResult r = CheckRunning(); !r) return r;
   ActionResult result;
   try {
     result = action();
-  } catch (const OverlayLaunched& launched) {
-    // Where the real launcher ends the process: nothing after it runs.
-    overlay_ = launched;
-    state_ = RunState::kOverlay;
-    return ActionResult::Ok();
+    // Where the real launcher ends the process: the action is done.
+    if (launcher_.EndingOverlay()) result = ActionResult::Ok();
   } catch (const std::exception& e) {
     result = ActionResult::Fail(std::string("a handler threw: ") + e.what());
   } catch (...) {

@@ -1,4 +1,4 @@
-#include "platform/test_services.h"
+#include "testing/test_services.h"
 
 #include "platform/date_time.h"
 #include "platform/text.h"
@@ -81,7 +81,8 @@ int RecordingLauncher::Overlay(std::u16string_view program,
     failNextOverlay_ = false;
     return -1;
   }
-  throw OverlayLaunched{std::u16string(program), args};
+  if (!ending_) ending_ = OverlayLaunched{std::u16string(program), args};
+  return kOverlayEndsNow;
 }
 
 int RecordingLauncher::RunAndWait(std::u16string_view program,

@@ -1,4 +1,4 @@
-#include "driver/scenario.h"
+#include "testing/scenario.h"
 
 #include <cctype>
 #include <cstdint>

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/headless_driver.h"
+#include "testing/headless_driver.h"
 
 namespace kv {
 

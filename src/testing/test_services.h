@@ -1,9 +1,11 @@
 #pragma once
 // Services for tests and for the headless driver: a clock that advances
 // without sleeping, message boxes answered from a queue, a launcher that
-// records every launch. They live in the core (not in tests/) so that the
-// headless driver of the whole program can use them too.
+// records every launch. They are test support (src/testing/, beside the
+// driver), which the tests, the fuzz targets and the benchmarks link and
+// the product never does.
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,13 +59,16 @@ class ScriptedMessageBoxes final : public MessageBoxes {
   bool autoOk_ = true;
 };
 
-// Records every launch. An overlay launch records itself and then throws
-// OverlayLaunched, which the headless driver catches as the end of the run,
-// exactly where the real launcher would have ended the process.
+// An overlay launch that started its program: where the real launcher
+// would have ended the process.
 struct OverlayLaunched {
   std::u16string program;
   std::vector<std::u16string> args;
 };
+
+// Records every launch. An overlay launch that does not fail records
+// itself and answers kOverlayEndsNow: the program returns from it at once,
+// and the headless driver ends the run there.
 
 class RecordingLauncher final : public Launcher {
  public:
@@ -89,11 +94,15 @@ class RecordingLauncher final : public Launcher {
   void FailAllLaunches() { failAll_ = true; }
   void SetWaitExitCode(int code) { waitExitCode_ = code; }
   const std::vector<Launch>& launches() const { return launches_; }
+  // The first overlay launch that answered kOverlayEndsNow; nothing while
+  // none has.
+  const std::optional<OverlayLaunched>& EndingOverlay() const { return ending_; }
 
  private:
   bool Fails(std::u16string_view program) const;
 
   std::vector<Launch> launches_;
+  std::optional<OverlayLaunched> ending_;
   std::vector<std::u16string> failing_;
   bool failAll_ = false;
   bool failNextOverlay_ = false;
