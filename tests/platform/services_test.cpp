@@ -105,9 +105,16 @@ TEST(ClockTextTest, DateAndTimeTexts) {
 
 TEST(SystemClockTest, NowIsTheLocalTime) {
   SystemClock clock;
-  time_t before = std::time(nullptr);
+  // The clock the service reads: time() may lag it by a tick (the kernel's
+  // coarse clock), which near a second's end put NOW past AFTER.
+  auto seconds = [] {
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    return ts.tv_sec;
+  };
+  time_t before = seconds();
   DateTime now = clock.Now();
-  time_t after = std::time(nullptr);
+  time_t after = seconds();
   std::tm tm{};
   ::localtime_r(&before, &tm);
   // NOW lies between BEFORE and AFTER (normally the same second).
