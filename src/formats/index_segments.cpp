@@ -50,7 +50,7 @@ bool AllClass8(std::u16string_view word) {
                      [](char16_t c) { return CharClassOf(c) == u'8'; });
 }
 
-// Step 2 of the final words: the stop word that deletes ITEM, if any. An
+// The stop-word filter of the final words: the stop word that deletes ITEM, if any. An
 // empty stop word never matches.
 bool IsStopWord(std::u16string_view item, const std::vector<std::u16string>& deleteWords) {
   for (const std::u16string& d : deleteWords) {

@@ -64,9 +64,6 @@ void BjanenterClick(Program& program, RegistrationState& reg,
 void BopaccanClick(Program& program, RegistrationState& reg);
 
 // ---- Control states ----
-// The commit commands by mode: N3, N4, N10, N30, N5, WEB2, N9, N2 and
-// Btouroku off in a work mode (order receipt, web-search hand-over, loan
-// list, correction for a caller), on otherwise.
 // The order list is used up: back to the order book. Logs "メニュー終了" at
 // END_SITE, carries out the hand-over before a launch, removes the
 // running-programs line, logs the call at CALL_SITE and starts the order
@@ -76,6 +73,9 @@ void BopaccanClick(Program& program, RegistrationState& reg);
 void ReturnToOrderBook(Program& program, std::u16string_view endSite,
                        std::u16string_view callSite);
 
+// The commit commands by mode: N3, N4, N10, N30, N5, WEB2, N9, N2 and
+// Btouroku off in a work mode (order receipt, web-search hand-over, loan
+// list, correction for a caller), on otherwise.
 void SetCommitCommandsByMode(Program& program);
 // Waiting for a number: Eznum and its buttons on, Eznum focused; the entry
 // panels, the lookup field and its buttons and every commit command off.

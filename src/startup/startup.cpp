@@ -120,7 +120,8 @@ char16_t WorkingDrive(Program& p, const std::string& folder) {
   return DriveMap(settings->dosdevices, settings->defaultDrive).DriveOf(folder);
 }
 
-// The work mode of argument 2 and what it hands over (start-up step 7).
+// The work mode of argument 2 and what it hands over, read at start-up
+// after the log settings.
 void TakeWorkMode(Program& p, const std::vector<std::u16string>& args) {
   TMainForm& f = p.form();
   AppState& a = p.app;
@@ -175,7 +176,7 @@ void TakeWorkMode(Program& p, const std::vector<std::u16string>& args) {
   }
 }
 
-// Start-up step 13: the tax rate saved with Bszeisave.
+// At start-up, after the update check: the tax rate saved with Bszeisave.
 void LoadSavedTaxRate(Program& p) {
   TMainForm& f = p.form();
   TagOf(f.Bszeisave, kNoSavedTaxRate);
@@ -191,8 +192,8 @@ void LoadSavedTaxRate(Program& p) {
 
 // ---- Activation pieces ----
 
-// Activation step 9: the lock, the status and both records of the number
-// of the command line, as the opening of a number does them.
+// At activation: the lock, the status and both records of the number of
+// the command line, as the opening of a number does them.
 bool OpenCommandLineRecord(Program& p) {
   TMainForm& f = p.form();
   AppState& a = p.app;
@@ -236,7 +237,8 @@ void HideOrdinaryPanelsInWorkMode(Program& p) {
   Shown(p.form().Pweb, false);
 }
 
-// Activation step 10. False when the program has ended.
+// At activation, after the command line's number: the work mode's panel and
+// hand-over list. False when the program has ended.
 bool SetUpWorkModePanel(Program& p) {
   TMainForm& f = p.form();
   AppState& a = p.app;

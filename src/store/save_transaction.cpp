@@ -129,8 +129,9 @@ class SavedControlStates {
   std::vector<State> states_;
 };
 
-// Step 3: the completion option fills each empty code combo with its first
-// code (item 1, after "0:未設定"); selecting from code runs no handler.
+// Before the records are built, the completion option fills each empty
+// code combo with its first code (item 1, after "0:未設定"); selecting from
+// code runs no handler.
 void CompleteEmptyCodeCombos(TMainForm& form) {
   for (ComboBox* combo : {form.CBsiryou, form.CBhimoku, form.CBsyubetu}) {
     if (combo != nullptr && combo->Text().empty()) combo->SetItemIndex(1);
@@ -142,7 +143,7 @@ bool HoldingsInputMissing(const TMainForm& form) {
          Empty(form.Eszei) || Empty(form.Eukey);
 }
 
-// Step 10: the holdings keys for the index words, in this order.
+// The holdings keys for the index words, in this order.
 void CollectHoldingsKeys(TMainForm& form, const KobetuValues& k) {
   ItemList& hitKey = form.LBhitKey->Items();
   hitKey.Clear();
@@ -154,7 +155,7 @@ void CollectHoldingsKeys(TMainForm& form, const KobetuValues& k) {
   if (!k.tuikaKeyText.empty()) hitKey.Add(k.tuikaKeyText);
 }
 
-// Step 13: the duplicate-copy group files prepared for the item.
+// The duplicate-copy files: the group files prepared for the item.
 void SaveHukuFiles(Program& program, int accession, const SaveSteps& steps) {
   if (!steps.saveHukuFile) return;
   TMainForm& form = program.form();
@@ -179,7 +180,7 @@ void SaveHukuFiles(Program& program, int accession, const SaveSteps& steps) {
   }
 }
 
-// Step 12. A holdings slot not written is reported: the status record will
+// The holdings slot. One not written is reported: the status record will
 // say "registered", and the acceptance data would be lost unnoticed.
 SlotCutInfo WriteKobetuSlot(Program& program, int accession) {
   SlotCutInfo cut;
@@ -198,7 +199,7 @@ SlotCutInfo WriteKobetuSlot(Program& program, int accession) {
   return cut;
 }
 
-// Step 14: the web-holdings line; only the real-time mode logs a failure.
+// The web-holdings line; only the real-time mode logs a failure.
 void RegisterWebsyozouLine(Program& program, int accession, const SaveSteps& steps) {
   const int websyozouMode = program.websyozou.websyozouMode;
   if (websyozouMode <= 0 || !steps.registerWebsyozou) return;
@@ -232,8 +233,9 @@ void RunIndexAndRegisters(Program& program, int accession, const SaveSteps& step
   }
 }
 
-// Step 21: an ordinary save queues the item when there is a reason to look at
-// it again; a save of the item taken from the queue marks its line.
+// The re-registration queue: an ordinary save queues the item when there is
+// a reason to look at it again; a save of the item taken from the queue
+// marks its line.
 void UpdateSaitourokuQueue(Program& program, int accession, int code1, int missingFlag,
                            const SaveSteps& steps) {
   const SyosiState& syosi = program.syosi;

@@ -5,8 +5,8 @@
 //
 //   the missing-input question; the claim of a duplicate-copy group founded
 //   for the item (taken elsewhere: the save stops with nothing written); the
-//   bibliographic slot (a failure stops the save and keeps the form); the holdings slot; the duplicate-copy files;
-//   the web-holdings line; the registration-status record, which gives the
+//   bibliographic slot (a failure stops the save and keeps the form); the
+//   holdings slot; the duplicate-copy files; the web-holdings line; the registration-status record, which gives the
 //   three full-text lines; the counters; the index words; the full-text
 //   lines; the new-arrivals record; the re-registration queue.
 //

@@ -4,8 +4,9 @@
 // number, the reference panel, the save and the start-up do not repeat the
 // form effects. The store routines themselves touch no control.
 //
-// Every wrapper returns the store routine's own result unchanged. A control
-// the form lacks (a form built from a partial table) is skipped.
+// Every wrapper returns the store routine's own result unchanged. The form
+// is built from the whole control table: a missing control is a programming
+// error that fails loudly, never a value written nowhere.
 #include <string_view>
 
 #include "formats/ebase_counters.h"

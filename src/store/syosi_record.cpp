@@ -127,7 +127,8 @@ int16_t LeadingInt16(std::u16string_view text) {
                                                 std::numeric_limits<int16_t>::max(), 0));
 }
 
-// Step 1: "name‖reading" typed or handed over in the publisher field.
+// Before the publisher's field is built: "name‖reading" typed or handed
+// over in the publisher field.
 void SplitPublisher(TMainForm& form) {
   const std::u16string& publisher = form.EpubN->Text();
   const size_t bar = publisher.find(u'\u2016');
