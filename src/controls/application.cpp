@@ -8,8 +8,23 @@
 #include "controls/lists.h"
 
 namespace kv {
+namespace {
+
+class CancellingMessageBoxes final : public MessageBoxes {
+ public:
+  MsgAnswer Show(MsgKind, std::u16string_view, std::u16string_view) override {
+    return MsgAnswer::kCancel;
+  }
+};
+
+}  // namespace
 
 Application::~Application() = default;
+
+MessageBoxes& Application::CancellingBoxes() {
+  static CancellingMessageBoxes boxes;
+  return boxes;
+}
 
 void Application::SetCursor(CursorShape cursor) {
   if (cursor_ == cursor) return;
@@ -70,7 +85,6 @@ MsgAnswer Application::ShowMessageBox(MessageBoxes& boxes, MsgKind kind,
 
 MsgAnswer Application::ShowMessageBox(MsgKind kind, std::u16string_view text,
                                       std::u16string_view caption) {
-  if (boxes_ == nullptr) return MsgAnswer::kCancel;
   return ShowMessageBox(*boxes_, kind, text, caption);
 }
 

@@ -3,6 +3,7 @@
 // to one control. The screen cursor, the hint times, the focus owner, the
 // window's active state and the open menus, drop-down lists and message
 // boxes, which together decide when Exit and Enter fire (controls.h).
+#include <cstddef>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -63,11 +64,14 @@ class Application {
   // reaches a control while it is up. An open drop-down list or menu closes
   // first, without events.
   bool ModalOpen() const { return modalDepth_ > 0; }
+  // BOXES must be live while they are set; nullptr gives the application no
+  // boxes again, and every box is then answered kCancel.
   void SetMessageBoxes(MessageBoxes* boxes) { boxes_ = boxes; }
+  void SetMessageBoxes(std::nullptr_t) { boxes_ = &CancellingBoxes(); }
   MessageBoxes* Boxes() const { return boxes_; }
   MsgAnswer ShowMessageBox(MessageBoxes& boxes, MsgKind kind, std::u16string_view text,
                            std::u16string_view caption = {});
-  // Through the boxes given to SetMessageBoxes; kCancel when none were given.
+  // Through the boxes given to SetMessageBoxes.
   MsgAnswer ShowMessageBox(MsgKind kind, std::u16string_view text,
                            std::u16string_view caption = {});
   // The plain information display (one OK button, no caption of ours).
@@ -106,6 +110,8 @@ class Application {
   void RemoveObserver(ApplicationObserver* observer);
 
  private:
+  static MessageBoxes& CancellingBoxes();
+
   friend class Form;
   friend class Control;
   friend class ComboBox;
@@ -132,7 +138,8 @@ class Application {
   int modalDepth_ = 0;
   bool menuOpen_ = false;
   ComboBox* droppedCombo_ = nullptr;
-  MessageBoxes* boxes_ = nullptr;
+  // Never null: until boxes are given, the ones that answer kCancel.
+  MessageBoxes* boxes_ = &CancellingBoxes();
   Control* focus_ = nullptr;
   // While the old control's Exit runs: the control exiting and the target
   // the move will go to (a request made in the Exit handler replaces it).

@@ -151,7 +151,7 @@ int RunBranchEnvAndReload(Services& s, TMainForm& form, LogState& log, MiseTable
   log.logDetail = u"kv41branchenv.exe 18 " + number;
   WriteLogLine(s, log, 2, def->site, u"201", u"Kuravelメニューコール", log.logDetail);
 
-  log.lastResult = RunBranchSettings(s.launcher, systemDrive, listNumber);
+  log.lastResult = RunBranchSettings(*s.launcher, systemDrive, listNumber);
 
   // Reloaded whether the program ran or not.
   log.lastResult = def->codeListType == 0 ? LoadMiseList(s, form, gyoumuDrive, mise)

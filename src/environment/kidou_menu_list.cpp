@@ -13,23 +13,22 @@ namespace kv {
 int UpdateKidouMenuList(StoreContext& ctx, int program, int mode) {
   HaitaLock lock(ctx, std::u16string(kKidouMenuLockName));
   if (lock.Take(1) != kHaitaHeld) return kKidouMenuLockRefused;
-  Files* files = ctx.services.files;
-  if (files == nullptr) return kKidouMenuDone;
+  Files& files = *ctx.services.files;
   const std::u16string path = KidouMenuListPath(ctx.gyoumuDrive, ctx.terminalNumber);
   std::string bytes;
-  const FileStatus read = files->ReadWhole(path, bytes);
+  const FileStatus read = files.ReadWhole(path, bytes);
   // A list that exists but cannot be read is not replaced by a shorter one.
   if (read != FileStatus::kOk && read != FileStatus::kNotFound) return kKidouMenuDone;
   if (read == FileStatus::kNotFound) bytes.clear();
-  files->ReplaceWhole(path, RewriteKidouMenuList(bytes, program, kProgramTitle, mode));
+  files.ReplaceWhole(path, RewriteKidouMenuList(bytes, program, kProgramTitle, mode));
   return kKidouMenuDone;
 }
 
 int CheckMenuUpdate(Services& services, std::u16string_view systemDrive) {
-  Files* files = services.files;
-  if (files == nullptr) return kNoBuildList;
   std::string bytes;
-  if (files->ReadWhole(BuildListPath(systemDrive), bytes) != FileStatus::kOk) return kNoBuildList;
+  if (services.files->ReadWhole(BuildListPath(systemDrive), bytes) != FileStatus::kOk) {
+    return kNoBuildList;
+  }
   return NewerBuildListed(bytes, kProgramNumber, kBuildNumber) == 1 ? kNewerBuildListed
                                                                     : kNoNewerBuild;
 }

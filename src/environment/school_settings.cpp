@@ -166,9 +166,7 @@ int LoadSystemSettings(Services& s, TMainForm& form, std::u16string_view gyoumuD
   }
 
   if (barcodeFields < 7) {
-    if (s.messages != nullptr) {
-      form.App().ShowMessageBox(*s.messages, MsgKind::kInfo, kBarcodeFormatIncompleteMessage);
-    }
+    form.App().ShowMessageBox(*s.messages, MsgKind::kInfo, kBarcodeFormatIncompleteMessage);
     return kBarcodeFormatIncomplete;
   }
   ShowBarcodeFormat(form, system);

@@ -10,14 +10,13 @@ int OverlaySuiteProgram(Program& p, std::u16string_view file, std::u16string_vie
   return OverlayLaunch(p, SuiteProgramPath(p, file), argText);
 }
 
-int RunBranchSettings(Launcher* launcher, std::u16string_view systemDrive, int listKind) {
-  if (launcher == nullptr) return -1;
-  return launcher->RunAndWait(SuiteBinPath(systemDrive, u"kv41branchenv.exe"),
+int RunBranchSettings(Launcher& launcher, std::u16string_view systemDrive, int listKind) {
+  return launcher.RunAndWait(SuiteBinPath(systemDrive, u"kv41branchenv.exe"),
                               {u"18", IntText(listKind)});
 }
 
 int RunBranchSettings(Program& p, int listKind) {
-  return RunBranchSettings(p.services().launcher, p.drives.systemDrive, listKind);
+  return RunBranchSettings(*p.services().launcher, p.drives.systemDrive, listKind);
 }
 
 }  // namespace kv

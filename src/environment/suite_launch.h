@@ -16,7 +16,7 @@ class Launcher;
 class Program;
 
 // Overlay launch of FILE from the suite's program folder: kOverlayEndsNow
-// when it started, else a negative code (also when there is no launcher).
+// when it started, else a negative code.
 int OverlaySuiteProgram(Program& program, std::u16string_view file, std::u16string_view argText);
 
 // The per-branch settings program "kv41branchenv.exe" "18 <LIST_KIND>" in
@@ -24,7 +24,7 @@ int OverlaySuiteProgram(Program& program, std::u16string_view file, std::u16stri
 // locations, 5 shelves, 6 subjects, 8 material types): the window blocks
 // until it ends; its exit code, or a negative code when it could not be
 // started. The caller then reads the edited list again.
-int RunBranchSettings(Launcher* launcher, std::u16string_view systemDrive, int listKind);
+int RunBranchSettings(Launcher& launcher, std::u16string_view systemDrive, int listKind);
 int RunBranchSettings(Program& program, int listKind);
 
 }  // namespace kv

@@ -28,12 +28,11 @@ void WriteItemIndexRow(TMainForm& form, const TanmatuPanel& panel, const ComboBo
 }
 
 bool AskToSave(const TanmatuPanel& panel) {
-  MessageBoxes* boxes = panel.store.services.messages;
-  return boxes != nullptr && boxes->Confirm(kTanmatuSaveQuestion, kTanmatuSaveCaption);
+  return panel.store.services.messages->Confirm(kTanmatuSaveQuestion, kTanmatuSaveCaption);
 }
 
 void Inform(const TanmatuPanel& panel, std::u16string_view text) {
-  if (MessageBoxes* boxes = panel.store.services.messages) boxes->Info(text);
+  panel.store.services.messages->Info(text);
 }
 
 // The save of the panel's commands; each command logs under its own sites.
@@ -155,9 +154,7 @@ void CBbunEClick(TMainForm& form, const TanmatuPanel& panel) {
 
 void CBbunALClick(TMainForm& form, const TanmatuPanel& panel) {
   if (form.CBbunAL->Checked() && panel.state.bunALClicked != 0) {
-    MessageBoxes* boxes = panel.store.services.messages;
-    const bool yes = boxes != nullptr && boxes->Confirm(kBunALCaution, kBunALCautionCaption);
-    if (!yes) {
+    if (!panel.store.services.messages->Confirm(kBunALCaution, kBunALCautionCaption)) {
       // A change made inside the box's own click fires no second click, so
       // the unchecking click runs here: row 8 gets the shortcut flags.
       form.CBbunAL->SetChecked(false);

@@ -134,10 +134,10 @@ int LoadZousyoTanmatuSettings(StoreContext& ctx, TMainForm& form, TanmatuState& 
       saved = SaveZousyoTanmatuSettings(ctx, form);
     }
     if (saved != kTanmatuOk || !s.files->Exists(kZousyoTanmatuFile)) {
-      if (s.messages) s.messages->Info(kTanmatuSaveFailedMessage);
+      s.messages->Info(kTanmatuSaveFailedMessage);
       return kTanmatuMissing;
     }
-    if (s.messages) s.messages->Info(kTanmatuCreatedMessage);
+    s.messages->Info(kTanmatuCreatedMessage);
   }
 
   std::vector<std::u16string> lines;

@@ -25,10 +25,10 @@ void LoadWindowLayout(Program& p) {
   // Until a file says otherwise the window keeps what it has when shown.
   s.layout = WindowLayoutValues{};
   CheckN34(p, false);
-  Files* files = p.services().files;
-  if (files == nullptr || !files->Exists(kWindowLayoutPath)) return;
+  Files& files = *p.services().files;
+  if (!files.Exists(kWindowLayoutPath)) return;
   std::string bytes;
-  if (files->ReadWhole(kWindowLayoutPath, bytes) != FileStatus::kOk) return;
+  if (files.ReadWhole(kWindowLayoutPath, bytes) != FileStatus::kOk) return;
   std::optional<WindowLayoutValues> read = ParseWindowLayout(bytes);
   if (!read) return;
   s.layout = BoundLayoutOnRead(*read, p.app.screenWidth, p.app.screenHeight);
@@ -61,17 +61,16 @@ int ActivateWindowLayout(Program& p) {
 }
 
 void SaveWindowLayout(Program& p, int force) {
-  Files* files = p.services().files;
-  if (files == nullptr) return;
-  if (force != 1 && !files->Exists(kWindowLayoutPath)) return;
+  Files& files = *p.services().files;
+  if (force != 1 && !files.Exists(kWindowLayoutPath)) return;
   WindowLayoutState& s = p.periphery.layout;
   s.layout = BoundLayoutOnWrite(CurrentGeometry(p), p.app.screenWidth, p.app.screenHeight);
-  files->ReplaceWhole(kWindowLayoutPath, WindowLayoutFileBytes(s.layout));
+  files.ReplaceWhole(kWindowLayoutPath, WindowLayoutFileBytes(s.layout));
 }
 
 void N33Click(Program& p) {
-  Files* files = p.services().files;
-  if (files != nullptr && files->Exists(kWindowLayoutPath)) files->Delete(kWindowLayoutPath);
+  Files& files = *p.services().files;
+  if (files.Exists(kWindowLayoutPath)) files.Delete(kWindowLayoutPath);
   WindowLayoutState& s = p.periphery.layout;
   s.layout = s.design;
   s.layoutRemembered = 0;

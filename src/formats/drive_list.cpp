@@ -24,7 +24,7 @@ bool TopFolderPresent(Files& files, std::u16string_view line, std::u16string_vie
 }
 
 void ShowInfo(Services& s, std::u16string_view text) {
-  if (s.messages != nullptr) s.messages->Info(text);
+  s.messages->Info(text);
 }
 
 }  // namespace
@@ -34,7 +34,6 @@ int LoadDriveList(Services& s, DriveState& drives) {
   drives.dataDrive.clear();
   drives.gyoumuDrive.clear();
   drives.lines.clear();
-  if (s.files == nullptr) return kDriveListMissing;
   Files& files = *s.files;
 
   // The list is loaded whole, as into the scratch list box; an unreadable
@@ -87,7 +86,6 @@ int LoadDriveList(Services& s, DriveState& drives) {
 }
 
 void EnsureDataFolders(Services& s, const DriveState& drives) {
-  if (s.files == nullptr) return;
   Files& files = *s.files;
   const std::u16string& d = drives.dataDrive;
   // Parents come before their children, so making one level at a time is

@@ -31,7 +31,7 @@ bool IsFreeFor(std::string_view bytes, int owner) {
 void ReportFileError(StoreContext& ctx, const std::u16string& text) {
   if (ctx.fileError) {
     ctx.fileError(text);
-  } else if (ctx.services.messages) {
+  } else {
     ctx.services.messages->Show(MsgKind::kError, text);
   }
 }
@@ -167,12 +167,11 @@ int TakeTourokuNumberLock(StoreContext& ctx, int accession) {
   if (LockTourokuNumber(ctx, accession, ctx.terminalNumber, kHaitaTake) == kHaitaHeld) {
     return kHaitaHeld;
   }
-  MessageBoxes* messages = ctx.services.messages;
-  if (!messages) return kHaitaDeclined;
-  messages->Info(
+  MessageBoxes& messages = *ctx.services.messages;
+  messages.Info(
       u"この資料は、他の端末で登録・修正中の可能性があります。\n"
       u"他の端末を確認して作業の重複があれば、\n登録（修正）を中止して下さい。");
-  if (!messages->Confirm(u"作業を継続しますか?", u"登録（修正）の継続確認")) {
+  if (!messages.Confirm(u"作業を継続しますか?", u"登録（修正）の継続確認")) {
     return kHaitaDeclined;
   }
   return LockTourokuNumber(ctx, accession, ctx.terminalNumber, kHaitaTakeOver);

@@ -48,17 +48,14 @@ void LoadLogSettings(Services& s, LogState& log, std::u16string_view gyoumuDrive
 
   // The date is taken once: a run past midnight keeps writing into the file
   // of the day it started.
-  DateTime now = s.clock != nullptr ? s.clock->Now() : DateTime{};
+  DateTime now = s.clock->Now();
   log.logDateText = DateText8(now);
   log.logFilePath = std::u16string(gyoumuDrive) + std::u16string(kLogFolder) +
                     log.logDateText + u".log";
 
-  log.logUserName = s.system != nullptr ? NameOr(s.system->UserName())
-                                        : std::u16string(kUnknownName);
-  log.logComputerName = s.system != nullptr ? NameOr(s.system->ComputerName())
-                                            : std::u16string(kUnknownName);
+  log.logUserName = NameOr(s.system->UserName());
+  log.logComputerName = NameOr(s.system->ComputerName());
 
-  if (s.files == nullptr) return;
   std::u16string path = std::u16string(gyoumuDrive) + std::u16string(kLogSettingsFile);
   if (!s.files->Exists(path)) return;
   WorkList kari;
@@ -79,8 +76,7 @@ void WriteLogLine(Services& s, LogState& log, int level, std::u16string_view sit
                   std::u16string_view event, std::u16string_view message,
                   std::u16string_view detail) {
   if (log.logEnabled == 0 || !LevelPasses(log.logLevel, level)) return;
-  if (s.files == nullptr) return;
-  std::u16string timeText = s.clock != nullptr ? TimeText(s.clock->Now()) : u"";
+  std::u16string timeText = TimeText(s.clock->Now());
   const std::u16string& sw = log.logSwitches;
   std::u16string line;
   if (SwitchOn(sw, 0)) AppendField(line, timeText);
@@ -104,7 +100,7 @@ void WriteLogLine(Services& s, LogState& log, int level, std::u16string_view sit
 }
 
 void SetTodayText(Services& s, LogState& log) {
-  DateTime now = s.clock != nullptr ? s.clock->Now() : DateTime{};
+  DateTime now = s.clock->Now();
   log.todayText = IntText(now.year) + u"/" + IntText(now.month) + u"/" + IntText(now.day);
 }
 

@@ -13,8 +13,8 @@
 namespace kv {
 
 struct StoreContext {
-  // files and clock (the one-second lock waits) must be set; messages for the
-  // lock file errors and the take-over question.
+  // files and clock (the one-second lock waits); messages for the lock file
+  // errors and the take-over question.
   Services& services;
 
   // Drive prefixes "X:" of the drive list, or empty for the current drive.

@@ -157,8 +157,8 @@ int WriteTienIndexKeys(Program& program) {
 void ShowIndexFileError(Program& program, std::u16string_view text) {
   if (program.store.fileError) {
     program.store.fileError(text);
-  } else if (MessageBoxes* boxes = program.services().messages) {
-    boxes->Show(MsgKind::kError, text);
+  } else {
+    program.services().messages->Show(MsgKind::kError, text);
   }
 }
 

@@ -25,6 +25,7 @@ std::string CauseText(const HttpResponse& r) {
     case HttpFailure::kRedirect: return "redirect refused";
     case HttpFailure::kClosed: return "connection closed";
     case HttpFailure::kOther: return "failed";
+    case HttpFailure::kNoClient: return "no HTTP service";
     case HttpFailure::kNone: break;
   }
   return {};
@@ -45,17 +46,17 @@ bool Before(const DateTime& a, const DateTime& b) {
 }  // namespace
 
 void StartLookupDeadline(Program& p, int seconds) {
-  Clock* clock = p.services().clock;
-  p.lookup.deadlineSet = clock != nullptr && seconds > 0;
-  if (p.lookup.deadlineSet) p.lookup.deadline = AddMilliseconds(clock->Now(), seconds * 1000LL);
+  p.lookup.deadlineSet = seconds > 0;
+  if (p.lookup.deadlineSet) {
+    p.lookup.deadline = AddMilliseconds(p.services().clock->Now(), seconds * 1000LL);
+  }
 }
 
 void EndLookupDeadline(Program& p) { p.lookup.deadlineSet = false; }
 
 bool LookupDeadlinePassed(Program& p) {
-  Clock* clock = p.services().clock;
-  if (!p.lookup.deadlineSet || clock == nullptr) return false;
-  return !Before(clock->Now(), p.lookup.deadline);
+  if (!p.lookup.deadlineSet) return false;
+  return !Before(p.services().clock->Now(), p.lookup.deadline);
 }
 
 int FetchUrlText(Program& p, std::string_view url) {
@@ -71,10 +72,6 @@ int FetchUrlText(Program& p, std::string_view url) {
     return kPageNotFetched;
   }
   HttpClient* http = p.services().http;
-  if (http == nullptr) {
-    LogFailure(p, url, "no HTTP service");
-    return kPageNotFetched;
-  }
   HttpResponse response;
   const std::string target(url);
   RunBusyWork(p, [http, &target, &response] { response = http->Get(target); });

@@ -23,8 +23,7 @@ void EnablePanels(TMainForm& f) {
 }
 
 ServiceHost HostOf(Program& p, ServiceHost ProgramSettings::*host) {
-  const ProgramSettings* settings = p.services().settings;
-  return settings != nullptr ? settings->*host : ServiceHost{};
+  return p.services().settings->*host;
 }
 
 }  // namespace
@@ -141,7 +140,7 @@ void OpenWebPage(Program& p, std::u16string_view url, std::u16string_view refuse
     return;
   }
   // The browser runs on its own; its result is not looked at.
-  if (Launcher* launcher = p.services().launcher) launcher->OpenUrl(url);
+  p.services().launcher->OpenUrl(url);
 }
 
 void OpenAuthorityPage(Program& p, std::u16string_view name) {

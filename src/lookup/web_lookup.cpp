@@ -22,25 +22,14 @@ namespace {
 constexpr std::u16string_view kOpacResearchNote = u"OPAC再検索";
 
 // The hosts of the sources; without settings no source is configured.
-const ProgramSettings& Hosts(Program& p) {
-  static const ProgramSettings kNoHosts = [] {
-    ProgramSettings s;
-    s.ndlSearch = ServiceHost{};
-    s.ndlId = ServiceHost{};
-    return s;
-  }();
-  const ProgramSettings* settings = p.services().settings;
-  return settings != nullptr ? *settings : kNoHosts;
-}
+const ProgramSettings& Hosts(Program& p) { return *p.services().settings; }
 
 void SetCursor(Program& p, CursorShape shape) { p.application().SetCursor(shape); }
 
 // A page kept for the reader of the working folder's dump files, in the
 // system code page. A dump that cannot be written is no fault of the lookup.
 void DumpPage(Program& p, std::u16string_view file, std::u16string_view text) {
-  Files* files = p.services().files;
-  if (files == nullptr) return;
-  files->ReplaceWhole(file, EncodeCp932(text));
+  p.services().files->ReplaceWhole(file, EncodeCp932(text));
 }
 
 bool AnyEmpty(std::initializer_list<const std::u16string*> fields) {
@@ -69,7 +58,7 @@ int SearchNdlByKeyword(Program& p, std::u16string_view code) {
   SetCursor(p, CursorShape::kHourglass);
   if (FetchUrlText(p, NdlSearchUrl(hosts.ndlSearch, code)) != kPageFetched) return kNdlNoPage;
   if (IsNdlMaintenancePage(lookup.pageText)) {
-    if (MessageBoxes* boxes = p.services().messages) boxes->Info(kNdlMaintenanceMessage);
+    Info(p, kNdlMaintenanceMessage);
     return kNdlMaintenance;
   }
   lookup.ndlListText = std::u16string(NdlHitListText(lookup.pageText));
@@ -203,9 +192,7 @@ void ShowWebSyosi(Program& p) {
     f.Etokki->SetText(remarks.empty() ? fetched.researchNote
                                       : remarks + u"／" + fetched.researchNote);
   }
-  if (MessageBoxes* boxes = p.services().messages) {
-    BuildSyosiRecord(f, p.syosi, fetched, p.storeState.kobetu, p.bunrui, *boxes);
-  }
+  BuildSyosiRecord(f, p.syosi, fetched, p.storeState.kobetu, p.bunrui, *p.services().messages);
   if (f.CBautokobetuload->Tag() == 1) {
     if (p.registration.applyKobetuDefaults) p.registration.applyKobetuDefaults(p, 2);
   } else if (f.Bszeisave->Tag() >= 0) {

@@ -1,7 +1,8 @@
 #pragma once
 // The seams between the program core and the platform. Each service is a
-// small interface with the real implementation and one for tests; the core
-// reaches all of them through one Services value.
+// small interface with the real implementation, one for tests and one that
+// does nothing; the core reaches all of them through one Services value,
+// whose members are never null.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -126,6 +127,7 @@ enum class HttpFailure {
   kRedirect,      // too many redirects, or one to a refused scheme
   kClosed,        // the connection closed before the whole answer came
   kOther,
+  kNoClient,      // the program was given no HTTP client
 };
 
 struct HttpResponse {
@@ -207,19 +209,49 @@ class BusyWaiter {
   virtual void OnWaitingThread(const std::function<void()>& step) { step(); }
 };
 
+// ---- The services that do nothing --------------------------------------
+// One of each, made once: what a member of Services holds until its owner
+// puts a real service in its place, so that no use ever checks for none.
+// The boxes show nothing and answer as a librarian who declines (OK to a
+// plain box, No to every question).
+MessageBoxes& NoMessageBoxes();
+// Always 2000-01-01 00:00:00; a sleep returns at once.
+Clock& NoClock();
+// Every launch fails (-1).
+Launcher& NoLauncher();
+// "----" for both names, an empty working folder.
+SystemInfo& NoSystemInfo();
+// Files on no drive at all: nothing exists, every read and write finds no
+// file (kNotFound), a listing is empty, a lock is never held.
+Files& NoFiles();
+// Every fetch fails (HttpFailure::kNoClient).
+HttpClient& NoHttpClient();
+// Every transfer fails (kNoConnection).
+FtpClient& NoFtpClient();
+// No guard: every copy runs (kNoGuard).
+InstanceGuard& NoInstanceGuard();
+// The settings of a program given none: no service host, no drive map, no
+// problems, the default time-outs.
+const ProgramSettings& NoProgramSettings();
+// Runs the work on the caller's thread.
+BusyWaiter& InlineWaiter();
+
 // ---- The one place the core reaches the platform through ---------------
+// Every member points at a live service: the real one, a test's, or the
+// one that does nothing. A test that wants a service replaces its member.
 struct Services {
-  MessageBoxes* messages = nullptr;
-  Clock* clock = nullptr;
-  Launcher* launcher = nullptr;
-  SystemInfo* system = nullptr;
-  Files* files = nullptr;
-  HttpClient* http = nullptr;
-  FtpClient* ftp = nullptr;
-  InstanceGuard* instance = nullptr;
-  const ProgramSettings* settings = nullptr;
-  // Null: slow work (the page fetches) runs on the caller's thread.
-  BusyWaiter* waiter = nullptr;
+  MessageBoxes* messages = &NoMessageBoxes();
+  Clock* clock = &NoClock();
+  Launcher* launcher = &NoLauncher();
+  SystemInfo* system = &NoSystemInfo();
+  Files* files = &NoFiles();
+  HttpClient* http = &NoHttpClient();
+  FtpClient* ftp = &NoFtpClient();
+  InstanceGuard* instance = &NoInstanceGuard();
+  const ProgramSettings* settings = &NoProgramSettings();
+  // Slow work (the page fetches, the close's flush); the window's keeps it
+  // painting meanwhile.
+  BusyWaiter* waiter = &InlineWaiter();
 };
 
 }  // namespace kv

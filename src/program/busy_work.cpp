@@ -36,10 +36,8 @@ class WaitingThreadEffects {
     savedError_ = store_.fileError;
     savedRefused_ = store_.lockRefused;
     BusyWaiter* w = &waiter;
-    if (savedBoxes_ != nullptr) {
-      boxes_.emplace(waiter, *savedBoxes_);
-      services_.messages = &*boxes_;
-    }
+    boxes_.emplace(waiter, *savedBoxes_);
+    services_.messages = &*boxes_;
     if (savedWait_) {
       store_.haitaWait = [w, wait = savedWait_](bool shown) {
         w->OnWaitingThread([&] { wait(shown); });
@@ -81,13 +79,9 @@ class WaitingThreadEffects {
 }  // namespace
 
 void RunBusyWork(Program& program, const std::function<void()>& work) {
-  BusyWaiter* waiter = program.services().waiter;
-  if (waiter == nullptr) {
-    work();
-    return;
-  }
-  WaitingThreadEffects effects(program, *waiter);
-  waiter->Run(work);
+  BusyWaiter& waiter = *program.services().waiter;
+  WaitingThreadEffects effects(program, waiter);
+  waiter.Run(work);
 }
 
 }  // namespace kv

@@ -1,8 +1,9 @@
 #pragma once
 // Slow work of a command - file and network work, lock waits, pauses - that
 // must not stop the window: through the window's busy waiter, so that the
-// window keeps painting while user input is held back. Without a waiter
-// (the headless driver, the tests) the work runs at once, as a plain call.
+// window keeps painting while user input is held back. With the inline
+// waiter (the headless driver, the tests) the work runs at once, as a plain
+// call.
 #include <functional>
 
 namespace kv {

@@ -17,9 +17,8 @@ namespace {
 // lies on no drive of the map.
 std::u16string WorkingFolderText(Program& program) {
   const Services& s = program.services();
-  if (s.system == nullptr) return u"";
   const std::string folder = s.system->WorkingFolder();
-  if (s.settings == nullptr || s.settings->dosdevices.empty()) return FromUtf8(folder);
+  if (s.settings->dosdevices.empty()) return FromUtf8(folder);
   const DriveMap map(s.settings->dosdevices, s.settings->defaultDrive);
   const char16_t letter = map.DriveOf(folder);
   std::optional<std::string> root = map.DriveFolder(letter);
@@ -63,9 +62,7 @@ std::u16string SuiteProgramPath(const Program& program, std::u16string_view file
 }
 
 int OverlayLaunch(Program& program, std::u16string_view path, std::u16string_view argText) {
-  Launcher* launcher = program.services().launcher;
-  if (launcher == nullptr) return -1;
-  const int result = launcher->Overlay(path, SplitLaunchArgs(argText));
+  const int result = program.services().launcher->Overlay(path, SplitLaunchArgs(argText));
   if (result == kOverlayEndsNow) program.NoteEndedByOverlay();
   return result;
 }
@@ -98,10 +95,9 @@ void ReportLaunchFailure(Program& program, std::initializer_list<OverlayTarget> 
     WriteLogLine(program.services(), program.log, 9, u"970", u"964", u"プログラム起動失敗",
                  program.log.logDetail);
   }
-  if (MessageBoxes* boxes = program.services().messages) {
-    boxes->Show(MsgKind::kError, LaunchFailedMessage(program, targets, ending),
-                kLaunchFailedCaption);
-  }
+  program.services().messages->Show(MsgKind::kError,
+                                     LaunchFailedMessage(program, targets, ending),
+                                     kLaunchFailedCaption);
 }
 
 }  // namespace kv

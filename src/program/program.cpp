@@ -3,12 +3,10 @@
 namespace kv {
 
 Program::Program(const Services& platform)
-    : services_(platform) {
-  if (platform.messages != nullptr) {
-    boxes_ = std::make_unique<ModalMessageBoxes>(application_, *platform.messages);
-    services_.messages = boxes_.get();
-    application_.SetMessageBoxes(platform.messages);
-  }
+    : services_(platform),
+      boxes_(std::make_unique<ModalMessageBoxes>(application_, *platform.messages)) {
+  services_.messages = boxes_.get();
+  application_.SetMessageBoxes(platform.messages);
   form_ = std::make_unique<TMainForm>(&application_);
 }
 
@@ -20,13 +18,10 @@ void EndProgramWithoutClose(Program& program) {
   program.form().Close();
 }
 
-void Info(Program& program, std::u16string_view text) {
-  if (MessageBoxes* boxes = program.services().messages) boxes->Info(text);
-}
+void Info(Program& program, std::u16string_view text) { program.services().messages->Info(text); }
 
 bool Confirm(Program& program, std::u16string_view text, std::u16string_view caption) {
-  MessageBoxes* boxes = program.services().messages;
-  return boxes != nullptr && boxes->Confirm(text, caption);
+  return program.services().messages->Confirm(text, caption);
 }
 
 void NormalCursor(Program& program) { program.application().SetCursor(CursorShape::kNormal); }

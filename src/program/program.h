@@ -113,8 +113,8 @@ class Program {
 // and the exit code is 0.
 void EndProgramWithoutClose(Program& program);
 
-// The plain message display, and a Yes/No question with its caption (false
-// when the program has no message boxes), through the application object.
+// The plain message display, and a Yes/No question with its caption, through
+// the application object.
 void Info(Program& program, std::u16string_view text);
 bool Confirm(Program& program, std::u16string_view text, std::u16string_view caption);
 // The screen cursor back to the arrow, after the hourglass of a command.

@@ -33,8 +33,7 @@ WebsyozouRoot RootOf(Program& program) {
 // (the login then fails and the lines stay pending); neither the tables nor
 // anything made with them is ever logged or shown.
 DescrambleTables LoadDescrambleTables(Program& program) {
-  const ProgramSettings* settings = program.services().settings;
-  const std::string file = settings != nullptr ? settings->ftpDescrambleFile : std::string();
+  const std::string& file = program.services().settings->ftpDescrambleFile;
   std::string bytes;
   switch (ReadPrivateFile(file, bytes)) {
     case PrivateFileStatus::kOk:
@@ -192,8 +191,7 @@ int MergeWebsyozouFile(Program& program, std::u16string_view path, std::u16strin
 
 int MergeWebsyozouFtp(Program& program, std::u16string_view path, std::u16string_view line,
                       std::u16string_view matchKey) {
-  FtpClient* ftp = program.services().ftp;
-  if (ftp == nullptr) return kFtpNoService;
+  FtpClient& ftp = *program.services().ftp;
   Files& files = *program.services().files;
   const std::optional<std::string> work = files.HostPath(kFtpWorkFilePath);
   if (!work) return kFtpBucketUnread;
@@ -201,7 +199,7 @@ int MergeWebsyozouFtp(Program& program, std::u16string_view path, std::u16string
   LoginScope scope{LoginOf(program)};
   const std::string remote = ToUtf8(path);
   // One login for the download and the upload.
-  const std::unique_ptr<FtpConnection> connection = ftp->Connect(scope.login);
+  const std::unique_ptr<FtpConnection> connection = ftp.Connect(scope.login);
   if (!connection) return kFtpNoService;
 
   std::vector<ByteLine> bucket;
@@ -386,10 +384,9 @@ void BwebtourokuClick(Program& program) {
 int TestWebsyozouFtp(Program& program) {
   if (program.registers.ftpTested != 0) return kWebsyozouDone;
   program.registers.ftpTested = 1;
-  FtpClient* ftp = program.services().ftp;
-  if (ftp != nullptr) {
+  {
     LoginScope scope{LoginOf(program)};
-    if (ftp->Test(scope.login) == FtpStatus::kOk) return kWebsyozouDone;
+    if (program.services().ftp->Test(scope.login) == FtpStatus::kOk) return kWebsyozouDone;
   }
   program.websyozou.websyozouMode = 3;
   ApplyWebsyozouMode(program, 1);
@@ -408,16 +405,14 @@ int FlushWebsyozouQueue(Program& program) {
   const WebsyozouRoot root = RootOf(program);
   if (root.ftp) {
     FtpClient* ftp = program.services().ftp;
-    if (ftp != nullptr) {
-      FtpStatus tested = FtpStatus::kFailed;
-      RunBusyWork(program, [&program, ftp, &tested] {
-        LoginScope scope{LoginOf(program)};
-        tested = ftp->Test(scope.login);
-      });
-      if (tested != FtpStatus::kOk) {
-        f.Pwebsousin->SetVisible(false);
-        return kFtpNoConnection;
-      }
+    FtpStatus tested = FtpStatus::kFailed;
+    RunBusyWork(program, [&program, ftp, &tested] {
+      LoginScope scope{LoginOf(program)};
+      tested = ftp->Test(scope.login);
+    });
+    if (tested != FtpStatus::kOk) {
+      f.Pwebsousin->SetVisible(false);
+      return kFtpNoConnection;
     }
   }
   ItemList& list = f.LBwebikkatu->Items();
@@ -454,7 +449,7 @@ int FlushWebsyozouQueue(Program& program) {
     } else {
       ++index;
     }
-    if (clock != nullptr) RunBusyWork(program, [clock] { clock->SleepMs(500); });
+    RunBusyWork(program, [clock] { clock->SleepMs(500); });
   }
   return kWebsyozouDone;
 }

@@ -14,15 +14,6 @@
 namespace kv {
 namespace {
 
-// Answers every box when the program has none: no question is ever Yes.
-class NoMessageBoxes final : public MessageBoxes {
- public:
-  MsgAnswer Show(MsgKind kind, std::u16string_view, std::u16string_view) override {
-    return kind == MsgKind::kConfirm || kind == MsgKind::kConfirmCancel ? MsgAnswer::kNo
-                                                                       : MsgAnswer::kOk;
-  }
-};
-
 void OpenAuthoritySearch(Program& p, std::u16string_view term) {
   if (p.lookupSteps.openAuthorityPage) p.lookupSteps.openAuthorityPage(p, term);
 }
@@ -37,12 +28,11 @@ std::u16string AddressOfChosenName(const TMainForm& f) {
 }  // namespace
 
 void OpenTenkyoPage(Program& program, std::u16string_view url) {
-  Launcher* launcher = program.services().launcher;
-  if (url.empty() || !IsAbsoluteHttpUrl(ToUtf8(url)) || launcher == nullptr) {
+  if (url.empty() || !IsAbsoluteHttpUrl(ToUtf8(url))) {
     Info(program, kTenkyoPageUnavailableMessage);
     return;
   }
-  launcher->OpenUrl(url);
+  program.services().launcher->OpenUrl(url);
 }
 
 void BtenkyoWriterClick(Program& program, int k) {
@@ -96,10 +86,8 @@ void WireBaseTools(Program& program) {
     p->form().EbookN->SetFocus();
   };
   f.Bkihonset->OnClick = [p] {
-    static NoMessageBoxes none;
-    MessageBoxes* boxes = p->services().messages;
     BuildSyosiRecord(p->form(), p->syosi, p->lookup.fetchedSyosi, p->storeState.kobetu,
-                     p->bunrui, boxes != nullptr ? *boxes : none);
+                     p->bunrui, *p->services().messages);
     p->form().Mbsyosi->SetText(p->syosi.syosiRecordText);
   };
 }

@@ -109,8 +109,7 @@ void Cancel(Program& p, RegistrationState& reg, bool fromButton) {
   reg.cancelPending = 1;
 
   if (a.recordModified != 0) {
-    MessageBoxes* boxes = p.services().messages;
-    if (boxes == nullptr || !boxes->Confirm(kCancelQuestion, kCancelCaption)) return;
+    if (!Confirm(p, kCancelQuestion, kCancelCaption)) return;
     a.recordModified = 0;
   }
 

@@ -125,15 +125,13 @@ void ApplyLoaded(Program& p) {
 // Saves LBkobetu1 as the file and reports as both buttons do.
 void SaveDefaults(Program& p) {
   Services& s = p.services();
-  if (s.files == nullptr) return;
   const std::u16string path = KobetuDefaultsPath(p.drives.gyoumuDrive);
   const FileStatus written = SaveWorkList(*s.files, path, p.form().LBkobetu1->Items().List());
   if (written != FileStatus::kOk) {
     // The file could not be written: the file error, and no report.
-    if (s.messages != nullptr) s.messages->Show(MsgKind::kError, FileCreateErrorText(path));
+    s.messages->Show(MsgKind::kError, FileCreateErrorText(path));
     return;
   }
-  if (s.messages == nullptr) return;
   s.messages->Info(s.files->Exists(path) ? kKobetuDefaultsSavedMessage
                                          : kKobetuDefaultsNotSavedMessage);
 }
@@ -147,7 +145,7 @@ void ApplyKobetuDefaults(Program& program, int mode) {
     f.LBkobetu1->SetTag(0);
     const std::u16string path = KobetuDefaultsPath(program.drives.gyoumuDrive);
     std::vector<std::u16string> lines;
-    if (s.files == nullptr || ReadTextLines(*s.files, path, lines) != FileStatus::kOk) {
+    if (ReadTextLines(*s.files, path, lines) != FileStatus::kOk) {
       f.CBautokobetuload->SetChecked(false);
       f.CBautokobetuload->SetTag(1);
       return;
@@ -177,7 +175,7 @@ void BkobetuK2Click(Program& program) {
   Services& s = program.services();
   const std::u16string path = KobetuDefaultsPath(program.drives.gyoumuDrive);
   std::vector<std::u16string> lines;
-  if (s.files != nullptr && s.files->Exists(path)) ReadTextLines(*s.files, path, lines);
+  if (s.files->Exists(path)) ReadTextLines(*s.files, path, lines);
   const std::array<std::u16string, 4> framed = {f.Eukey->Text(), f.CBhimoku->Text(),
                                                 f.CBsyubetu->Text(), f.CBsiryou->Text()};
   f.LBkobetu1->Items().Assign(RewriteFramedDefaults(std::move(lines), framed));

@@ -73,10 +73,8 @@ void LaunchAfterHandOver(Program& p, const SiblingLaunch& launch, const HandOver
 }
 
 void OpenManualDocument(Program& p, std::u16string_view file) {
-  if (Launcher* launcher = p.services().launcher) {
-    launcher->OpenDocument(p.drives.systemDrive + std::u16string(kManualFolder) +
-                           std::u16string(file));
-  }
+  p.services().launcher->OpenDocument(p.drives.systemDrive + std::u16string(kManualFolder) +
+                                      std::u16string(file));
 }
 
 }  // namespace
@@ -101,8 +99,7 @@ void N27Click(Program& p) { LaunchAfterHandOver(p, kBibCheck, HandOverBeforeLaun
 
 void N29Click(Program& p) {
   if (p.app.newerBuildResult == kNoNewerBuild) {
-    MessageBoxes* boxes = p.services().messages;
-    if (boxes == nullptr || !boxes->Confirm(kLatestVersionQuestion, kUpdateCaption)) return;
+    if (!Confirm(p, kLatestVersionQuestion, kUpdateCaption)) return;
   }
   const HandOver handOver = HandOverBeforeLaunch(p);
   UpdateRunningProgramsLine(p, kKidouMenuRemove);
@@ -125,12 +122,9 @@ void Web1Click(Program& p) {
     OpenManualDocument(p, kLocalManual);
     return;
   }
-  const ProgramSettings* settings = p.services().settings;
-  Launcher* launcher = p.services().launcher;
-  if (settings == nullptr || launcher == nullptr) return;
-  const std::string origin = settings->manualPage.Origin();
+  const std::string origin = p.services().settings->manualPage.Origin();
   if (origin.empty()) return;
-  launcher->OpenUrl(FromUtf8(origin + std::string(kWebManualPath)));
+  p.services().launcher->OpenUrl(FromUtf8(origin + std::string(kWebManualPath)));
 }
 
 void N13Click(Program& p) { OpenManualDocument(p, kClassGuide); }

@@ -102,19 +102,16 @@ void BpsaikeisanClick(Program& program) { RecalcPrices(program); }
 void BszeisaveClick(Program& program) {
   TMainForm& f = program.form();
   Services& s = program.services();
-  if (s.files == nullptr) return;
   const std::u16string szeiText = f.Eszei->Text();
   const FileStatus written = WriteSavedTaxRate(*s.files, program.drives.gyoumuDrive, szeiText);
   if (written != FileStatus::kOk) {
     // The rate is not saved: the Tag keeps the rate the file still holds.
-    if (s.messages != nullptr) {
-      s.messages->Show(MsgKind::kError,
-                       SavedTaxRateWriteErrorText(SavedTaxRatePath(program.drives.gyoumuDrive)));
-    }
+    s.messages->Show(MsgKind::kError,
+                     SavedTaxRateWriteErrorText(SavedTaxRatePath(program.drives.gyoumuDrive)));
     return;
   }
   f.Bszeisave->SetTag(SavedTaxRateFromText(szeiText));
-  if (s.messages != nullptr) s.messages->Info(kTaxRateSavedMessage);
+  s.messages->Info(kTaxRateSavedMessage);
 }
 
 void SetTosyoKigouFromAuthor(Program& program) {

@@ -174,15 +174,12 @@ int AppendHatUkeireLine(Program& program) {
   f.LBhatukeire->Items().Clear();
   f.LBhatukeire->Items().Add(line);
   const std::u16string path = program.drives.dataDrive + std::u16string(kHatUkeireFile);
-  Files* files = program.services().files;
-  const FileStatus status =
-      files != nullptr ? AppendLineInPlace(*files, path, line) : FileStatus::kError;
-  if (status == FileStatus::kOk) return kHatUkeireWritten;
+  if (AppendLineInPlace(*program.services().files, path, line) == FileStatus::kOk) {
+    return kHatUkeireWritten;
+  }
   // The acceptance is not recorded: the order book would show the item as
   // still on order, so the librarian must know.
-  if (MessageBoxes* boxes = program.services().messages) {
-    boxes->Show(MsgKind::kError, FileOpenErrorText(path));
-  }
+  program.services().messages->Show(MsgKind::kError, FileOpenErrorText(path));
   program.log.logDetail = line;
   Log(program, 9, u"971", u"965", u"受入データ記録失敗", program.log.logDetail);
   return kHatUkeireFailed;
@@ -258,9 +255,9 @@ void BwktourokuClick(Program& program, RegistrationState&) {
   NormalCursor(program);
   // The hand-over is given up only with the record saved: a failed save has
   // reset the form, and the file is then all that is left of the data.
-  Files* files = program.services().files;
-  if (r == kSaveDone && files != nullptr && files->Exists(kWebKensakuHandoverPath)) {
-    files->Delete(kWebKensakuHandoverPath);
+  Files& files = *program.services().files;
+  if (r == kSaveDone && files.Exists(kWebKensakuHandoverPath)) {
+    files.Delete(kWebKensakuHandoverPath);
   }
   program.form().Close();
 }

@@ -18,7 +18,7 @@ namespace {
 void ShowEscapedError(Program* program, const Services& services, std::u16string_view text) {
   if (program != nullptr) {
     program->application().ShowMessageBox(MsgKind::kError, text);
-  } else if (services.messages != nullptr) {
+  } else {
     services.messages->Show(MsgKind::kError, text);
   }
 }
@@ -26,13 +26,10 @@ void ShowEscapedError(Program* program, const Services& services, std::u16string
 }  // namespace
 
 bool RefusedAsSecondCopy(const Services& services) {
-  if (services.instance == nullptr ||
-      services.instance->Acquire(kInstanceName) != InstanceGuard::Result::kAlreadyRunning) {
+  if (services.instance->Acquire(kInstanceName) != InstanceGuard::Result::kAlreadyRunning) {
     return false;
   }
-  if (services.messages != nullptr) {
-    services.messages->Show(MsgKind::kError, kAlreadyRunningMessage, kAlreadyRunningCaption);
-  }
+  services.messages->Show(MsgKind::kError, kAlreadyRunningMessage, kAlreadyRunningCaption);
   return true;
 }
 

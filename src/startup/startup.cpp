@@ -105,19 +105,19 @@ void DisableOrdinaryMenuItems(TMainForm& f) {
 // Loads a hand-over file whole into LIST. False when it is missing or
 // cannot be read: the mode then has nothing to work on.
 bool LoadHandover(Program& p, std::u16string_view path, ListBox* list) {
-  Files* files = p.services().files;
-  if (files == nullptr || !files->Exists(path)) return false;
+  Files& files = *p.services().files;
+  if (!files.Exists(path)) return false;
   std::vector<std::u16string> lines;
-  if (ReadTextLines(*files, path, lines) != FileStatus::kOk) return false;
+  if (ReadTextLines(files, path, lines) != FileStatus::kOk) return false;
   list->Items().Assign(lines);
   return true;
 }
 
 // The drive letter of the working folder, as the drive map gives it.
 char16_t WorkingDrive(Program& p, const std::string& folder) {
-  const ProgramSettings* settings = p.services().settings;
-  if (settings == nullptr || settings->dosdevices.empty()) return kLocalDrive;
-  return DriveMap(settings->dosdevices, settings->defaultDrive).DriveOf(folder);
+  const ProgramSettings& settings = *p.services().settings;
+  if (settings.dosdevices.empty()) return kLocalDrive;
+  return DriveMap(settings.dosdevices, settings.defaultDrive).DriveOf(folder);
 }
 
 // The work mode of argument 2 and what it hands over, read at start-up
@@ -180,11 +180,11 @@ void TakeWorkMode(Program& p, const std::vector<std::u16string>& args) {
 void LoadSavedTaxRate(Program& p) {
   TMainForm& f = p.form();
   TagOf(f.Bszeisave, kNoSavedTaxRate);
-  Files* files = p.services().files;
+  Files& files = *p.services().files;
   const std::u16string path = SavedTaxRatePath(p.drives.gyoumuDrive);
-  if (files == nullptr || !files->Exists(path)) return;
+  if (!files.Exists(path)) return;
   std::vector<std::u16string> lines;
-  if (ReadTextLines(*files, path, lines) != FileStatus::kOk || lines.empty()) return;
+  if (ReadTextLines(files, path, lines) != FileStatus::kOk || lines.empty()) return;
   int rate = SavedTaxRateFromText(lines.front());
   TagOf(f.Bszeisave, rate);
   f.UDzei->SetPosition(rate);
@@ -390,7 +390,7 @@ StartupOutcome FormCreate(Program& p, const std::vector<std::u16string>& args) {
   p.store.gyoumuDrive = p.drives.gyoumuDrive;
 
   // 5. The working folder.
-  const std::string folder = s.system != nullptr ? s.system->WorkingFolder() : std::string();
+  const std::string folder = s.system->WorkingFolder();
   Caption(f.Lsyspath, FromUtf8(folder));
   Caption(f.Dlist, DlistCaption(WorkingDrive(p, folder), p.drives));
 
@@ -504,12 +504,9 @@ bool FormActivate(Program& p) {
   // What was wrong in the program's own settings file, once, now that the
   // window is up (the standard error has had it since the start); the
   // program goes on with the values the box names.
-  if (const ProgramSettings* settings = p.services().settings;
-      settings != nullptr && !settings->problems.empty()) {
-    if (MessageBoxes* boxes = p.services().messages) {
-      boxes->Show(MsgKind::kWarning, SettingsProblemsText(settings->problems),
-                  kSettingsProblemsCaption);
-    }
+  if (const ProgramSettings& settings = *p.services().settings; !settings.problems.empty()) {
+    p.services().messages->Show(MsgKind::kWarning, SettingsProblemsText(settings.problems),
+                                kSettingsProblemsCaption);
   }
 
   // 1. No main-class digit yet for either classification.
@@ -524,9 +521,9 @@ bool FormActivate(Program& p) {
 
   // 3. The transfer folder on a shared drive.
   if (p.websyozou.ftpModeFlag == 0 && !f.LdataDRV->Caption().empty()) {
-    Files* files = p.services().files;
+    Files& files = *p.services().files;
     const std::u16string transfer = f.LdataDRV->Caption() + u":\\KV41DATA";
-    if (files != nullptr && !files->FolderExists(transfer)) files->MakeFolders(transfer);
+    if (!files.FolderExists(transfer)) files.MakeFolders(transfer);
   }
 
   // 4. A failed start-up closes the window; the close returns to the

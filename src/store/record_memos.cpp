@@ -8,9 +8,8 @@
 namespace kv {
 
 void LoadSyosiMemoToForm(Program& program) {
-  const ProgramSettings* settings = program.services().settings;
   LoadSyosiRecordToForm(program.form(), program.syosi, program.lookup.fetchedSyosi,
-                        settings != nullptr ? settings->creatorPages : ServiceHost{});
+                        program.services().settings->creatorPages);
 }
 
 void LoadKobetuMemoToForm(Program& program) {

@@ -43,20 +43,7 @@ constexpr StepSite kSaitourokuSite{u"969", u"再登録データ記録失敗"};
 // What a step that raised counts as.
 constexpr int kStepRaised = -1;
 
-// Answers every box when the program has none: no question is ever Yes.
-class NoMessageBoxes final : public MessageBoxes {
- public:
-  MsgAnswer Show(MsgKind kind, std::u16string_view, std::u16string_view) override {
-    return kind == MsgKind::kConfirm || kind == MsgKind::kConfirmCancel ? MsgAnswer::kNo
-                                                                       : MsgAnswer::kOk;
-  }
-};
-
-MessageBoxes& Boxes(Program& program) {
-  static NoMessageBoxes none;
-  MessageBoxes* boxes = program.services().messages;
-  return boxes != nullptr ? *boxes : none;
-}
+MessageBoxes& Boxes(Program& program) { return *program.services().messages; }
 
 void Log(Program& program, int level, std::u16string_view site, std::u16string_view event,
          std::u16string_view message, std::u16string detail) {

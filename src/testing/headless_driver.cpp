@@ -286,8 +286,9 @@ ActionResult HeadlessDriver::Start(std::vector<std::u16string> args) {
   services.launcher = &launcher_;
   services.system = system_.get();
   services.files = files_.get();
-  services.http = http;
-  services.ftp = ftp;
+  // Without a client of the test's or the network's, the program has none.
+  if (http != nullptr) services.http = http;
+  if (ftp != nullptr) services.ftp = ftp;
   services.instance = &instance_;
   services.settings = &settings_;
 

@@ -312,8 +312,8 @@ TEST(DriverRun, FreshDriveTreeWithFixtureAndCp932Files) {
     EXPECT_FALSE(driver.FileBytes(u"D:\\missing.txt"));
 
     ASSERT_TRUE(driver.Start());
-    EXPECT_EQ(driver.program()->services().http, nullptr);
-    EXPECT_EQ(driver.program()->services().ftp, nullptr);
+    EXPECT_EQ(driver.program()->services().http, &kv::NoHttpClient());
+    EXPECT_EQ(driver.program()->services().ftp, &kv::NoFtpClient());
     EXPECT_EQ(driver.program()->services().system->WorkingFolder(), driver.Dosdevices() + "/c:");
   }
   EXPECT_FALSE(std::filesystem::exists(root));  // removed with the driver
