@@ -1,11 +1,11 @@
 // The settings files: the program's own file, and the suite's settings
 // files read by their real loaders from the drive tree.
 #include "environment/code_lists.h"
+#include "environment/drive_list_loader.h"
 #include "environment/school_settings.h"
 #include "environment/tanmatu_panel.h"
 #include "environment/tanmatu_settings.h"
 #include "form/main_form.h"
-#include "formats/drive_list.h"
 #include "formats/material_barcode.h"
 #include "formats/operation_log.h"
 #include "fuzz_support.h"

@@ -23,18 +23,14 @@ bool TopFolderPresent(Files& files, std::u16string_view line, std::u16string_vie
   return files.FolderExists(path);
 }
 
-void ShowInfo(Services& s, std::u16string_view text) {
-  s.messages->Info(text);
-}
-
 }  // namespace
 
-int LoadDriveList(Services& s, DriveState& drives) {
+int ReadDriveList(Files& files, DriveState& drives, std::u16string& notice) {
   drives.systemDrive.clear();
   drives.dataDrive.clear();
   drives.gyoumuDrive.clear();
   drives.lines.clear();
-  Files& files = *s.files;
+  notice.clear();
 
   // The list is loaded whole, as into the scratch list box; an unreadable
   // file reads as no lines and so counts as too short.
@@ -53,7 +49,7 @@ int LoadDriveList(Services& s, DriveState& drives) {
 
   if (kari.Count() < kDriveListMinLines) {
     if (netEnv) return kDriveListNetEnvShort;
-    ShowInfo(s, u"運用ドライブ設定データが不正です！");
+    notice = u"運用ドライブ設定データが不正です！";
     return kDriveListRootShort;
   }
 
@@ -81,7 +77,7 @@ int LoadDriveList(Services& s, DriveState& drives) {
   }
   if (result == kDriveListOk) return kDriveListOk;
 
-  ShowInfo(s, u"運用ドライブの設定が不正です！" + badDrives);
+  notice = u"運用ドライブの設定が不正です！" + badDrives;
   return netEnv ? kDriveListNetEnvBadTop : result;
 }
 

@@ -13,6 +13,7 @@
 
 namespace kv {
 
+class Files;
 struct Services;
 
 struct DriveState {
@@ -31,7 +32,7 @@ struct DriveState {
 inline constexpr std::u16string_view kNetEnvDriveListPath = u"C:\\kv41netEnv\\DriveList.txt";
 inline constexpr std::u16string_view kRootDriveListPath = u"\\DriveList.txt";
 
-// Results of LoadDriveList.
+// Results of ReadDriveList.
 inline constexpr int kDriveListOk = 0;
 inline constexpr int kDriveListMissing = -1;        // neither list exists
 inline constexpr int kDriveListRootShort = -2;      // root list under six lines (message)
@@ -42,10 +43,11 @@ inline constexpr int kDriveListNetEnvBadTop = -88;  // network list, a top folde
 inline constexpr int kDriveListNetEnvShort = -99;   // network list under six lines, no message
 
 // Reads the drive list into DRIVES (prefixes, driveError, lines) and checks
-// the three top folders. Shows its own messages through S.messages. The
-// prefixes are set for 0, -3, -4, -5 and -88 and left empty otherwise; on
-// -3 to -5 the caller empties them before going on.
-int LoadDriveList(Services& s, DriveState& drives);
+// the three top folders. NOTICE gets the message the librarian is to see
+// (-2, -3 to -5 naming every bad drive, -88), empty for the other results.
+// The prefixes are set for 0, -3, -4, -5 and -88 and left empty otherwise;
+// on -3 to -5 the caller empties them before going on.
+int ReadDriveList(Files& files, DriveState& drives, std::u16string& notice);
 
 // Creates, in order and one level each, the local working folders and the
 // data folders under DRIVES.dataDrive that are missing. Failures are not

@@ -29,11 +29,7 @@ bool IsFreeFor(std::string_view bytes, int owner) {
 }
 
 void ReportFileError(StoreContext& ctx, const std::u16string& text) {
-  if (ctx.fileError) {
-    ctx.fileError(text);
-  } else {
-    ctx.services.messages->Show(MsgKind::kError, text);
-  }
+  if (ctx.fileError) ctx.fileError(text);
 }
 
 void ShowWaitSign(StoreContext& ctx, bool shown) {
@@ -160,21 +156,6 @@ int LockTourokuNumber(StoreContext& ctx, int accession, int owner, int type) {
     default:
       return kHaitaRefused;
   }
-}
-
-int TakeTourokuNumberLock(StoreContext& ctx, int accession) {
-  if (ctx.lockLevel < 3) return kHaitaHeld;
-  if (LockTourokuNumber(ctx, accession, ctx.terminalNumber, kHaitaTake) == kHaitaHeld) {
-    return kHaitaHeld;
-  }
-  MessageBoxes& messages = *ctx.services.messages;
-  messages.Info(
-      u"この資料は、他の端末で登録・修正中の可能性があります。\n"
-      u"他の端末を確認して作業の重複があれば、\n登録（修正）を中止して下さい。");
-  if (!messages.Confirm(u"作業を継続しますか?", u"登録（修正）の継続確認")) {
-    return kHaitaDeclined;
-  }
-  return LockTourokuNumber(ctx, accession, ctx.terminalNumber, kHaitaTakeOver);
 }
 
 int HaitaLock::Take(int minLevel) {

@@ -18,11 +18,13 @@
 //
 // Form effects: the waiting sign `Lhaitawait` through StoreContext::haitaWait;
 // a lock file that cannot be read or written is reported once per request
-// through StoreContext::fileError (the only box these routines show) and the
-// request is refused. A named lock still held elsewhere after its last look
-// is handed to StoreContext::lockRefused, unless the caller tells of the
-// failed write itself (LockRefusalToldByCaller). Callers keep the result of
-// LockHaita in `lockResult` and that of LockTourokuNumber in `recordLockHeld`.
+// through StoreContext::fileError and the request is refused. A named lock
+// still held elsewhere after its last look is handed to
+// StoreContext::lockRefused, unless the caller tells of the failed write
+// itself (LockRefusalToldByCaller). These routines show no box and ask
+// nothing: the take-over question is the opening's (store/record_lock.h).
+// Callers keep the result of LockHaita in `lockResult` and that of
+// LockTourokuNumber in `recordLockHeld`.
 #include <string>
 #include <string_view>
 
@@ -38,7 +40,7 @@ enum HaitaLockType : int {
 };
 
 // Results: held, refused (or the lock file could not be read or written),
-// and after a release; the take-over question's No (TakeTourokuNumberLock).
+// and after a release; the take-over question's No (store/record_lock.h).
 inline constexpr int kHaitaHeld = 1;
 inline constexpr int kHaitaRefused = -1;
 inline constexpr int kHaitaReleased = 0;
@@ -55,15 +57,6 @@ int LockHaita(StoreContext& ctx, std::u16string_view name, int owner, int type);
 // Per-record lock of ACCESSION (1 to 999,999; any other number is refused,
 // and its release does nothing); TYPE 1 take, 2 take over, 9 release.
 int LockTourokuNumber(StoreContext& ctx, int accession, int owner, int type);
-
-// The per-record lock at the opening of a number, with the take-over
-// question: when the lock is held elsewhere, tells the user that another
-// terminal may be working on the item and asks "作業を継続しますか?"; Yes
-// takes the lock over. Returns the new `recordLockHeld`: kHaitaHeld (also
-// when lockLevel is below 3 and no lock is taken), kHaitaDeclined when the
-// user declined (the opening then fails), kHaitaRefused when even the
-// take-over was refused.
-int TakeTourokuNumberLock(StoreContext& ctx, int accession);
 
 // Within its lifetime the caller tells the librarian itself, in its own
 // box, when a write fails: a named lock refused meanwhile is not told

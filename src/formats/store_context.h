@@ -13,8 +13,8 @@
 namespace kv {
 
 struct StoreContext {
-  // files and clock (the one-second lock waits); messages for the lock file
-  // errors and the take-over question.
+  // files and clock (the one-second lock waits); messages for the take-over
+  // question the opening of a number asks (store/record_lock.h).
   Services& services;
 
   // Drive prefixes "X:" of the drive list, or empty for the current drive.
@@ -31,8 +31,9 @@ struct StoreContext {
   std::function<void(bool shown)> haitaWait;
 
   // How a lock file that cannot be read or written is reported, once per
-  // lock request, as the class library's file error would be. Empty: an
-  // error box through services.messages.
+  // lock request, as the class library's file error would be. Empty: not
+  // reported (the request is refused all the same); a program reports
+  // them through its message boxes from the start.
   std::function<void(std::u16string_view text)> fileError;
 
   // A named lock refused because another terminal still held it after the

@@ -43,8 +43,7 @@ class WaitingThreadEffects {
         w->OnWaitingThread([&] { wait(shown); });
       };
     }
-    // A file error with no handler of its own goes to the services' boxes,
-    // which now lead to the window's thread themselves.
+    // A lock file's error box, as every other box, on the window's thread.
     if (savedError_) {
       store_.fileError = [w, error = savedError_](std::u16string_view text) {
         w->OnWaitingThread([&] { error(text); });

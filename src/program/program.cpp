@@ -7,6 +7,9 @@ Program::Program(const Services& platform)
       boxes_(std::make_unique<ModalMessageBoxes>(application_, *platform.messages)) {
   services_.messages = boxes_.get();
   application_.SetMessageBoxes(platform.messages);
+  store.fileError = [this](std::u16string_view text) {
+    services_.messages->Show(MsgKind::kError, text);
+  };
   form_ = std::make_unique<TMainForm>(&application_);
 }
 

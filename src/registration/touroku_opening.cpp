@@ -14,6 +14,7 @@
 #include "registration/price_handlers.h"
 #include "store/fetched_syosi_form.h"
 #include "store/kobetu_parser.h"
+#include "store/record_lock.h"
 #include "store/store_form.h"
 #include "store/syosi_parser.h"
 #include "store/record_memos.h"

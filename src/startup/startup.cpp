@@ -7,6 +7,7 @@
 
 #include "controls/controls.h"
 #include "environment/code_lists.h"
+#include "environment/drive_list_loader.h"
 #include "environment/school_settings.h"
 #include "environment/tanmatu_panel.h"
 #include "environment/tanmatu_settings.h"

@@ -10,9 +10,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "formats/drive_list.h"
+#include "environment/drive_list_loader.h"
 #include "formats/haita_lock.h"
 #include "platform/text.h"
+#include "store/record_lock.h"
 
 namespace kv {
 namespace {

@@ -163,36 +163,6 @@ TEST_F(HaitaLockTest, TakeOverReplacesAnotherTerminalsLock) {
   EXPECT_EQ(LockBytes(u"ebase"), "12\r\n");
 }
 
-TEST_F(HaitaLockTest, StaleRecordLockTakenOverAfterTheQuestion) {
-  PlaceLock(u"ZN123", "12\r\n");
-  boxes.Answer(kv::MsgAnswer::kNo);
-  EXPECT_EQ(kv::TakeTourokuNumberLock(*ctx, 123), 0);
-  EXPECT_EQ(LockBytes(u"ZN123"), "12\r\n");
-  ASSERT_EQ(boxes.shown().size(), 2u);
-  EXPECT_EQ(boxes.shown()[0].kind, kv::MsgKind::kInfo);
-  EXPECT_EQ(boxes.shown()[0].text,
-            u"この資料は、他の端末で登録・修正中の可能性があります。\n"
-            u"他の端末を確認して作業の重複があれば、\n登録（修正）を中止して下さい。");
-  EXPECT_EQ(boxes.shown()[1].kind, kv::MsgKind::kConfirm);
-  EXPECT_EQ(boxes.shown()[1].text, u"作業を継続しますか?");
-  EXPECT_EQ(boxes.shown()[1].caption, u"登録（修正）の継続確認");
-  EXPECT_EQ(clock.SleepCalls(), 6);
-
-  boxes.Clear();
-  boxes.Answer(kv::MsgAnswer::kYes);
-  EXPECT_EQ(kv::TakeTourokuNumberLock(*ctx, 123), 1);
-  EXPECT_EQ(LockBytes(u"ZN123"), "7\r\n");
-  EXPECT_TRUE(boxes.unexpected().empty());
-
-  // Our own lock: no question. Below level 3: no lock file at all.
-  boxes.Clear();
-  EXPECT_EQ(kv::TakeTourokuNumberLock(*ctx, 123), 1);
-  ctx->lockLevel = 2;
-  EXPECT_EQ(kv::TakeTourokuNumberLock(*ctx, 124), 1);
-  EXPECT_FALSE(tree.HostExists(LockPath(u"ZN124")));
-  EXPECT_TRUE(boxes.shown().empty());
-}
-
 TEST_F(HaitaLockTest, NumbersOutsideTheRangeGetNoLockFile) {
   for (int bad : {0, -3, 1000000}) {
     EXPECT_EQ(kv::LockTourokuNumber(*ctx, bad, 7, kv::kHaitaTake), -1);
@@ -212,11 +182,11 @@ TEST_F(HaitaLockTest, UnwritableLockFolderIsReportedOnceAndRefused) {
   EXPECT_EQ(waitSigns, (std::vector<bool>{false}));
   EXPECT_FALSE(tree.Files().FolderExists(u"C:\\KURAVELGYO\\HAITA41"));  // never created
 
-  // Without a handler the error goes to an error box.
+  // Without a handler the refusal is the whole report: the lock files show
+  // no box of their own.
   ctx->fileError = nullptr;
   EXPECT_EQ(kv::LockTourokuNumber(*ctx, 1, 7, kv::kHaitaTake), -1);
-  ASSERT_EQ(boxes.shown().size(), 1u);
-  EXPECT_EQ(boxes.shown()[0].kind, kv::MsgKind::kError);
+  EXPECT_TRUE(boxes.shown().empty());
 }
 
 // A named lock refused after its last look names the lock file and its

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "environment/code_lists.h"
+#include "environment/drive_list_loader.h"
 #include "environment/school_settings.h"
 #include "environment/tanmatu_panel.h"
 #include "environment/tanmatu_settings.h"
 #include "form/main_form.h"
-#include "formats/drive_list.h"
 #include "formats/ebase_counters.h"
 #include "formats/operation_log.h"
 #include "formats/saved_tax_rate.h"

@@ -1,4 +1,4 @@
-#include "formats/drive_list.h"
+#include "environment/drive_list_loader.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
