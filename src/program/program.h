@@ -48,7 +48,8 @@ class ModalMessageBoxes final : public MessageBoxes {
 class Program {
  public:
   // PLATFORM must stay live as long as the program; its message boxes are
-  // wrapped so that they pass through the application object.
+  // wrapped so that they pass through the application object, and the
+  // store's lock file errors go to them until the form wires its own.
   explicit Program(const Services& platform);
   ~Program();
   Program(const Program&) = delete;
