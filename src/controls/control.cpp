@@ -182,7 +182,12 @@ bool Control::UserDoubleClick() {
 }
 
 bool Control::UserKey(char16_t key) {
-  if (!AcceptsUserInput() || !Focused()) return false;
+  if (!Focused()) return false;
+  return UserComposedKey(key);
+}
+
+bool Control::UserComposedKey(char16_t key) {
+  if (!AcceptsUserInput()) return false;
   {
     ++keyPressDepth_;
     ScopeExit done([this] { --keyPressDepth_; });

@@ -220,6 +220,11 @@ class Control {
   bool UserDoubleClick();
   // A character typed while this control has the focus (see controls.h).
   bool UserKey(char16_t key);
+  // A character of the input method's commit, for the control its
+  // composition was typed in: as UserKey, but it reaches this control also
+  // when the focus has left it meanwhile (the platform posts the commit to
+  // the composition's window).
+  bool UserComposedKey(char16_t key);
   // A virtual key pressed while this control has the focus.
   bool UserKeyDown(int vk, ShiftState shift = kNoShift);
   // Mouse buttons and moves only fire their events (client coordinates);

@@ -43,7 +43,9 @@
 //    showing, effectively enabled): nothing inside a disabled panel can be
 //    typed into or focused. Committed input-method text is delivered one
 //    UTF-16 unit at a time through UserKey, as the platform's input method
-//    does.
+//    does; the commit of a composition goes to the control it was typed
+//    in, through UserComposedKey, also when the focus has left that
+//    control before the commit came.
 // 4. Events from code. Setting an edit's, memo's or combo's text fires
 //    OnChange when the text changes. Setting a combo's or list box's
 //    ItemIndex fires nothing. Setting a check box's Checked fires OnClick
@@ -91,6 +93,7 @@
 //     - a double click:           Control::UserDoubleClick()
 //     - a focus request (mouse, Tab): Control::UserFocus()
 //     - a character key:          Control::UserKey(ch)
+//     - a composition's commit:   Control::UserComposedKey(ch)
 //     - a virtual key:            Control::UserKeyDown(vk, shift)
 //     - mouse down / move / up:   Control::UserMouseDown/Move/Up, with
 //                                 Application::UserMoveCursor(screen point)

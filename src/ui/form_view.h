@@ -131,10 +131,13 @@ class FormView final : public QMainWindow,
 
   // ---- Window to model (form_view_input.cpp) ----
   bool HandleKeyPress(Control& owner, QKeyEvent* e);
-  bool HandleInputMethod(QObject* watched, QInputMethodEvent* e);
+  bool HandleInputMethod(QObject* watched, Control& c, QInputMethodEvent* e);
   // A composition still open when the focus leaves its field ends there,
   // before the model's Exit runs.
   void EndOpenComposition();
+  // True when COMMIT is the one of the composition the focus move ended
+  // (typed into its field, or dropped as a repeat of it).
+  bool TakeEndedComposition(const QString& commit);
   bool HandleFocusIn(QObject* watched, QFocusEvent* e);
   bool HandleMousePress(QObject* watched, Control& c, QMouseEvent* e);
   bool HandleMouseRelease(QObject* watched, Control& c, QMouseEvent* e);
@@ -181,6 +184,20 @@ class FormView final : public QMainWindow,
   // preedit, for the field that last had a composition.
   PreeditReadingTracker reading_;
   const QObject* readingOwner_ = nullptr;
+  // A composition and the control it was typed in. Qt delivers the commit
+  // of a composition that a click ends to whichever field has the focus by
+  // then: late, when the input method commits after the move, or twice,
+  // when Qt commits the preedit itself as the focus leaves and the input
+  // method then sends it once more.
+  struct Composition {
+    Control* control = nullptr;
+    QString commit;  // empty while it is still to come
+  };
+  // The composition the last input committed, until other input comes.
+  Composition justCommitted_;
+  // The composition the last focus move ended, until its commit or other
+  // input comes.
+  Composition endedByFocus_;
   QPointer<QObject> droppedPress_;  // a press the model refused; its release goes too
   // The stroke being drawn (touch or left mouse button): where it began and
   // its points in design units.

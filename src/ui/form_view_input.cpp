@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QTabBar>
 #include <cstdlib>
+#include <utility>
 
 #include "ui/form_view.h"
 #include "ui/form_view_binding.h"
@@ -24,6 +25,11 @@ namespace {
 
 bool IsTextKind(ControlKind k) {
   return k == ControlKind::kEdit || k == ControlKind::kMemo || k == ControlKind::kComboBox;
+}
+
+// A composition's commit goes in as typed characters, one unit at a time.
+void TypeComposed(Control& c, const QString& commit) {
+  for (QChar ch : commit) c.UserComposedKey(ch.unicode());
 }
 
 }  // namespace
@@ -97,7 +103,7 @@ bool FormView::eventFilter(QObject* watched, QEvent* e) {
       return false;
     }
     case QEvent::InputMethod:
-      return HandleInputMethod(watched, static_cast<QInputMethodEvent*>(e));
+      return HandleInputMethod(watched, c, static_cast<QInputMethodEvent*>(e));
     case QEvent::FocusIn:
       return HandleFocusIn(watched, static_cast<QFocusEvent*>(e));
     case QEvent::MouseButtonPress:
@@ -134,6 +140,10 @@ bool FormView::eventFilter(QObject* watched, QEvent* e) {
 // ---- Keys ----
 
 bool FormView::HandleKeyPress(Control&, QKeyEvent* e) {
+  // A key the input method let through: nothing of an earlier composition
+  // comes after it.
+  justCommitted_ = {};
+  endedByFocus_ = {};
   int key = e->key();
   Qt::KeyboardModifiers mods = e->modifiers();
   if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) &&
@@ -222,19 +232,31 @@ void FormView::DoEditChord(TextControl& t, int chordValue) {
   }
 }
 
-bool FormView::HandleInputMethod(QObject* watched, QInputMethodEvent* e) {
+bool FormView::HandleInputMethod(QObject* watched, Control& c, QInputMethodEvent* e) {
   QString commit = e->commitString();
+  const QString preedit = e->preeditString();
+  // The committed text goes into the model as typed characters; the widget
+  // keeps only the composition it shows.
+  if (!commit.isEmpty()) e->setCommitString(QString());
+  if (!commit.isEmpty() && TakeEndedComposition(commit)) commit.clear();
+  // A new composition: what the old one had to send has come or never will.
+  if (!preedit.isEmpty()) endedByFocus_ = {};
+  if (!preedit.isEmpty() || !commit.isEmpty()) justCommitted_ = {};
   if (watched != readingOwner_) {
     reading_ = PreeditReadingTracker{};
     readingOwner_ = watched;
   }
+  const bool composing = reading_.Open();
   // The input method gives no reading of what it converts: the tracker
   // rebuilds it from the kana it showed while composing.
-  std::optional<std::u16string> reading = reading_.Feed(ToU16(e->preeditString()), ToU16(commit));
-  if (!commit.isEmpty()) {
-    // The committed text goes in as typed characters, one unit at a time;
-    // the widget keeps only the composition it shows.
-    e->setCommitString(QString());
+  std::optional<std::u16string> reading = reading_.Feed(ToU16(preedit), ToU16(commit));
+  if (!commit.isEmpty() && composing) {
+    // A composition ends where it was typed, also when the model's focus
+    // has moved on meanwhile.
+    TypeComposed(c, commit);
+    justCommitted_ = Composition{&c, commit};
+  } else if (!commit.isEmpty()) {
+    // Direct input goes where the focus is.
     if (Control* target = app_.Focused(); target != nullptr && &target->OwnerForm() == &form_) {
       for (QChar ch : commit) target->UserKey(ch.unicode());
     }
@@ -244,9 +266,27 @@ bool FormView::HandleInputMethod(QObject* watched, QInputMethodEvent* e) {
 }
 
 void FormView::EndOpenComposition() {
+  if (reading_.Open()) {
+    // Its commit is still to come, into whichever field has the focus then.
+    endedByFocus_ = Composition{ControlOf(readingOwner_), QString()};
+  } else if (justCommitted_.control != nullptr) {
+    // Qt committed the preedit as the focus left; the input method may
+    // send the same text again into the next field.
+    endedByFocus_ = justCommitted_;
+  }
+  justCommitted_ = {};
   if (std::optional<std::u16string> reading = reading_.EndOpen()) {
     app_.UserImeCompositionEnded(*reading);
   }
+}
+
+bool FormView::TakeEndedComposition(const QString& commit) {
+  const Composition ended = std::exchange(endedByFocus_, Composition{});
+  if (ended.control == nullptr) return false;
+  if (!ended.commit.isEmpty()) return commit == ended.commit;
+  // Its reading was taken when the focus left; the text follows now.
+  TypeComposed(*ended.control, commit);
+  return true;
 }
 
 // ---- Focus ----
@@ -300,6 +340,7 @@ bool FormView::HandleMousePress(QObject* watched, Control& c, QMouseEvent* e) {
   ShiftState shift = ShiftStateOf(e->modifiers());
   Point p = DesignPoint(watched, c, e->position());
   if (c.TakesFocus() && !c.Focused()) EndOpenComposition();
+  justCommitted_ = {};
 
   if (e->button() == Qt::MiddleButton && IsTextKind(c.Kind())) {
     // The X11 selection paste goes into the model as a paste.

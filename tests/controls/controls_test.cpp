@@ -620,6 +620,29 @@ TEST_F(ControlsTest, KeysReachOnlyTheFocusedEnabledControl) {
   EXPECT_EQ(inside->Text(), u"");
 }
 
+TEST_F(ControlsTest, ALateInputMethodCommitReachesTheControlItWasTypedIn) {
+  auto* panel = Make<Panel>("panel");
+  auto* composed = Make<Edit>("composed", panel);
+  auto* other = Make<Edit>("other");
+  std::u16string keys;
+  composed->OnKeyPress = [&](char16_t& k) {
+    keys += k;
+    if (k == u'x') k = 0;
+  };
+  composed->SetText(u"ab");
+  composed->SetSelStart(1);
+  ASSERT_TRUE(other->SetFocus());
+  for (char16_t k : std::u16string(u"漢x字")) EXPECT_TRUE(composed->UserComposedKey(k));
+  EXPECT_EQ(keys, u"漢x字");
+  EXPECT_EQ(composed->Text(), u"a漢字b");
+  EXPECT_EQ(composed->SelStart(), 3);
+  EXPECT_EQ(app.Focused(), other);
+  EXPECT_EQ(other->Text(), u"");
+  panel->SetEnabled(false);
+  EXPECT_FALSE(composed->UserComposedKey(u'c'));
+  EXPECT_EQ(composed->Text(), u"a漢字b");
+}
+
 // ---- Rule 4: events from code ----
 
 TEST_F(ControlsTest, EditChangeFiresOnlyWhenTheTextChanges) {

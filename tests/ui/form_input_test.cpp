@@ -267,6 +267,29 @@ TEST_F(FormInputTest, CommittedInputMethodTextIsTypedUnitByUnit) {
   EXPECT_EQ(edit->text(), QStringLiteral("漢字"));
 }
 
+TEST_F(FormInputTest, ACompositionIsCommittedWhereItWasTypedWhenCodeMovesTheFocus) {
+  EnableEntry();
+  ASSERT_TRUE(form_->EbookN->SetFocus());
+  ProcessEvents();
+  int movedToKeys = 0;
+  form_->EsrN->OnKeyPress = [&](char16_t&) { ++movedToKeys; };
+  auto* title = Widget<QLineEdit>("EbookN");
+  QInputMethodEvent compose(QStringLiteral("なつ"), {});
+  QApplication::sendEvent(title, &compose);
+  // The program moves the focus; Qt commits the preedit into the widget
+  // that showed it as its focus follows.
+  ASSERT_TRUE(form_->EsrN->SetFocus());
+  QInputMethodEvent commit;
+  commit.setCommitString(QStringLiteral("夏"));
+  QApplication::sendEvent(title, &commit);
+  ProcessEvents();
+  EXPECT_EQ(form_->EbookN->Text(), u"夏");
+  EXPECT_EQ(title->text(), QStringLiteral("夏"));
+  EXPECT_EQ(form_->EsrN->Text(), u"");
+  EXPECT_EQ(movedToKeys, 0);
+  EXPECT_EQ(app_.Focused(), form_->EsrN);
+}
+
 TEST_F(FormInputTest, MemoTypingUsesCrLfInTheModelAndLinesInTheWidget) {
   EnableEntry();
   form_->PCbase->SetActivePage(form_->TSbasesyousai);

@@ -103,5 +103,63 @@ TEST_F(ReadingCaptureWindowTest, ACompositionOpenWhenTheFieldIsLeftEndsThere) {
   EXPECT_EQ(f.EbookY->Text(), u"ナツ");
 }
 
+// The input method commits a composition that a click ends after Qt has
+// moved the focus, into the field clicked: late (the commit comes only
+// then) or twice (Qt commits the preedit itself as the focus leaves, then
+// the input method sends the same text again). Either way the text ends
+// in the field it was typed in, once, and the reading follows that field.
+TEST_F(ReadingCaptureWindowTest, ACommitAfterTheClickEndsInTheFieldItWasTypedIn) {
+  struct Case {
+    const char* what;
+    bool qtCommitsAsTheFocusLeaves;
+    int autoYomi;
+    const char* clicked;
+    std::u16string clickedText;  // the clicked field afterwards
+  };
+  const Case cases[] = {
+      {"late commit, readings on", false, 1, "EbookY", u"ガッコウ"},
+      {"late commit, readings off", false, 0, "EbookY", u""},
+      {"repeated commit, readings on", true, 1, "EbookY", u"ガッコウ"},
+      {"repeated commit, readings off", true, 0, "EbookY", u""},
+      {"late commit into a field without reading", false, 1, "EsrN", u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    if (HasFatalFailure()) return;
+    TMainForm& f = driver_->Form();
+    driver_->program()->tanmatu.autoYomiFlag = c.autoYomi;
+    ASSERT_TRUE(driver_->Focus("EsrY"));
+    ASSERT_TRUE(driver_->Focus("EbookN"));
+    ProcessEvents();
+    QLineEdit* title = Edit("EbookN");
+    QLineEdit* clicked = Edit(c.clicked);
+    int keyPresses = 0;
+    f.FindControl(c.clicked)->OnKeyPress = [&keyPresses](char16_t&) { ++keyPresses; };
+    for (const char* preedit : {"g", "が", "がk", "がっk", "がっこ", "がっこう"}) {
+      Send(title, QString::fromUtf8(preedit), {});
+    }
+    if (c.qtCommitsAsTheFocusLeaves) Send(title, {}, QStringLiteral("がっこう"));
+    Click(clicked);
+    ProcessEvents();
+    ASSERT_EQ(driver_->Focused(), f.FindControl(c.clicked));
+    // Qt clears the preedit in the new field, then the commit comes.
+    Send(clicked, {}, {});
+    Send(clicked, {}, QStringLiteral("がっこう"));
+    EXPECT_EQ(f.EbookN->Text(), u"がっこう");
+    EXPECT_EQ(title->text(), QStringLiteral("がっこう"));
+    EXPECT_EQ(f.FindControl(c.clicked)->Text(), c.clickedText);
+    EXPECT_EQ(clicked->text(), QString::fromStdU16String(c.clickedText));
+    EXPECT_EQ(keyPresses, 0);
+    EXPECT_EQ(f.Lyomi->Caption(), u"");
+    // What is typed next in the clicked field lands there.
+    Send(clicked, QStringLiteral("ほん"), {});
+    Send(clicked, {}, QStringLiteral("本"));
+    EXPECT_EQ(f.FindControl(c.clicked)->Text(), c.clickedText + u"本");
+    EXPECT_EQ(f.EbookN->Text(), u"がっこう");
+  }
+}
+
 }  // namespace
 }  // namespace kv
