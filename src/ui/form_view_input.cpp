@@ -238,7 +238,12 @@ bool FormView::HandleInputMethod(QObject* watched, Control& c, QInputMethodEvent
   // The committed text goes into the model as typed characters; the widget
   // keeps only the composition it shows.
   if (!commit.isEmpty()) e->setCommitString(QString());
-  if (!commit.isEmpty() && TakeEndedComposition(commit)) commit.clear();
+  // Qt resets the input method when it commits the preedit itself and when
+  // a field's text is set; one that keeps its composition on its side may
+  // then send the commit just made once more.
+  const bool repeated = justCommitted_.control == &c && commit == justCommitted_.commit &&
+                        watched == readingOwner_ && !reading_.Open();
+  if (!commit.isEmpty() && (repeated || TakeEndedComposition(commit))) commit.clear();
   // A new composition: what the old one had to send has come or never will.
   if (!preedit.isEmpty()) endedByFocus_ = {};
   if (!preedit.isEmpty() || !commit.isEmpty()) justCommitted_ = {};
@@ -271,7 +276,7 @@ void FormView::EndOpenComposition() {
     endedByFocus_ = Composition{ControlOf(readingOwner_), QString()};
   } else if (justCommitted_.control != nullptr) {
     // Qt committed the preedit as the focus left; the input method may
-    // send the same text again into the next field.
+    // send it once more, into the next field.
     endedByFocus_ = justCommitted_;
   }
   justCommitted_ = {};

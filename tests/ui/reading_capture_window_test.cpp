@@ -3,8 +3,12 @@
 // finished conversions, and the committed text still reaches the field.
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QProcess>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -160,6 +164,125 @@ TEST_F(ReadingCaptureWindowTest, ACommitAfterTheClickEndsInTheFieldItWasTypedIn)
     EXPECT_EQ(f.EbookN->Text(), u"がっこう");
   }
 }
+
+TEST_F(ReadingCaptureWindowTest, ACommitSentOnceMoreGoesInOnce) {
+  TMainForm& f = driver_->Form();
+  QLineEdit* title = Edit("EbookN");
+  Send(title, QStringLiteral("やま"), {});
+  Send(title, {}, QStringLiteral("山"));
+  Send(title, {}, {});
+  Send(title, {}, QStringLiteral("山"));
+  EXPECT_EQ(f.EbookN->Text(), u"山");
+  EXPECT_EQ(f.Lyomi->Caption(), u"ﾔﾏ");
+  // Segments of one composition may read the same.
+  Send(title, QStringLiteral("やまやま"), {});
+  Send(title, QStringLiteral("山山"), {});
+  Send(title, QStringLiteral("山"), QStringLiteral("山"));
+  Send(title, {}, QStringLiteral("山"));
+  EXPECT_EQ(f.EbookN->Text(), u"山山山");
+  // Direct input after a composition is not a repeat of it.
+  Send(title, {}, QStringLiteral("1"));
+  Send(title, {}, QStringLiteral("1"));
+  EXPECT_EQ(f.EbookN->Text(), u"山山山11");
+}
+
+// ---- With a real input method ----
+// tests/ui/real_input_method.sh runs these in a window under Xvfb with
+// IBus and Mozc, typing and clicking through the X server; elsewhere they
+// are skipped. Mozc keeps its composition on the input method's side, so
+// after Qt has committed the preedit as the focus leaves, it commits the
+// same text again, into the field clicked.
+class RealInputMethodTest : public ReadingCaptureWindowTest,
+                            public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    if (qEnvironmentVariable("KV_REAL_INPUT_METHOD") != QStringLiteral("ibus")) {
+      GTEST_SKIP() << "needs the X server and IBus of tests/ui/real_input_method.sh";
+    }
+    ReadingCaptureWindowTest::SetUp();
+  }
+
+  // Runs the event loop until DONE holds; false after 10 s without.
+  static bool WaitFor(const std::function<bool()>& done) {
+    QDeadlineTimer deadline(10000);
+    while (!done()) {
+      if (deadline.hasExpired()) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+  }
+  static bool Xdotool(const QStringList& args) {
+    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
+  }
+  // The preedit each line edit shows.
+  class PreeditWatch : public QObject {
+   public:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+      if (e->type() == QEvent::InputMethod) {
+        shown[watched] = static_cast<QInputMethodEvent*>(e)->preeditString();
+      }
+      return false;
+    }
+    std::map<const QObject*, QString> shown;
+  };
+};
+
+TEST_P(RealInputMethodTest, TheCommitOfAClickEndedCompositionStaysInItsField) {
+  TMainForm& f = driver_->Form();
+  driver_->program()->tanmatu.autoYomiFlag = GetParam();
+  ASSERT_TRUE(driver_->Focus("EsrY"));
+  ASSERT_TRUE(driver_->Focus("EbookN"));
+  QLineEdit* title = Edit("EbookN");
+  QLineEdit* reading = Edit("EbookY");
+  PreeditWatch watch;
+  title->installEventFilter(&watch);
+  reading->installEventFilter(&watch);
+  view_->raise();
+  view_->activateWindow();
+  ASSERT_TRUE(WaitFor([&] { return view_->isActiveWindow() && title->hasFocus(); }));
+  // The input method is ready when a typed letter shows as its kana; a
+  // letter that came before it did went in as a plain key.
+  bool ready = false;
+  for (int attempt = 0; attempt < 5 && !ready; ++attempt) {
+    f.EbookN->SetText(u"");
+    ASSERT_TRUE(Xdotool({"type", "a"}));
+    const QString kana = QStringLiteral("あ");
+    WaitFor([&] { return watch.shown[title] == kana || !f.EbookN->Text().empty(); });
+    ready = watch.shown[title] == kana;
+  }
+  ASSERT_TRUE(ready) << "no preedit from the input method";
+  ASSERT_TRUE(Xdotool({"key", "Escape"}));
+  ASSERT_TRUE(WaitFor([&] { return watch.shown[title].isEmpty(); }));
+
+  ASSERT_TRUE(Xdotool({"type", "--delay", "30", "gakkou"}));
+  ASSERT_TRUE(WaitFor([&] { return watch.shown[title] == QStringLiteral("がっこう"); }));
+  // The click lands far right in the reading field, clear of the
+  // suggestions the input method shows under the caret.
+  const QPoint at = reading->mapToGlobal(QPoint(reading->width() - 10, reading->height() / 2));
+  ASSERT_TRUE(Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())}));
+  ASSERT_TRUE(Xdotool({"click", "1"}));
+  ASSERT_TRUE(WaitFor([&] { return driver_->Focused() == f.EbookY; }));
+  // The input method handles what is typed next only after what the click
+  // made it send: once the next composition shows, all of that has come.
+  ASSERT_TRUE(Xdotool({"type", "--delay", "30", "yama"}));
+  ASSERT_TRUE(WaitFor([&] { return watch.shown[reading] == QStringLiteral("やま"); }));
+  ASSERT_TRUE(Xdotool({"key", "Return"}));
+  ASSERT_TRUE(WaitFor([&] { return watch.shown[reading].isEmpty(); }));
+  ProcessEvents();
+
+  EXPECT_EQ(f.EbookN->Text(), u"がっこう");
+  EXPECT_EQ(title->text(), QStringLiteral("がっこう"));
+  const std::u16string expected = GetParam() == 1 ? u"ガッコウやま" : u"やま";
+  EXPECT_EQ(f.EbookY->Text(), expected);
+  EXPECT_EQ(reading->text(), QString::fromStdU16String(expected));
+  title->removeEventFilter(&watch);
+  reading->removeEventFilter(&watch);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readings, RealInputMethodTest, ::testing::Values(1, 0),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param == 1 ? std::string("On") : std::string("Off");
+                         });
 
 }  // namespace
 }  // namespace kv
