@@ -257,7 +257,7 @@ class RegistrationTree {
       SetUpStore(maker);
       LoadCodeCombos(maker.form());
       TypeRecord(maker.form(), 1);
-      maker.app.recordModified = 1;
+      maker.record.recordModified = 1;
       if (kv::SaveTourokuRecord(maker, 1, kv::kSaveKeepForm) != kv::kSaveDone) {
         Fail("the pattern item was not saved");
       }
@@ -495,7 +495,7 @@ bool StoredAsMade(const RegistrationTree& t, int n) {
 // leaves an item opened by mistake: the question answered Yes, the lock
 // released, the form reset.
 void CancelOpenItem(kv::Program& p, kv::RegistrationState& reg, kv::ScriptedMessageBoxes& boxes) {
-  if (p.app.recordModified != 0) boxes.Answer(kv::MsgAnswer::kYes);
+  if (p.record.recordModified != 0) boxes.Answer(kv::MsgAnswer::kYes);
   kv::BcancelClick(p, reg);
   boxes.Clear();
 }
@@ -506,8 +506,8 @@ bool OpenItem(RegistrationTree& t, int n) {
   kv::Program& p = t.program();
   p.form().Eznum->SetText(kv::IntText(n));
   kv::EnterTourokuNumber(p, t.reg());
-  return p.app.tourokuNumber == n && p.app.recordLockHeld == 1 &&
-         p.lookup.existingRecordFlag == 1 && p.app.recordModified == 1 &&
+  return p.record.tourokuNumber == n && p.record.recordLockHeld == 1 &&
+         p.record.existingRecordFlag == 1 && p.record.recordModified == 1 &&
          t.boxes().shown().empty();
 }
 

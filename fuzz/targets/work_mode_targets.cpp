@@ -63,7 +63,7 @@ void FuzzHatLines(const uint8_t* data, size_t size) {
     const std::u16string next = at < before ? items.Get(at) : std::u16string();
     const bool hasNext = at < before;
     const int result = kv::FillFormFromHatLine(program, reg, drop);
-    KV_FUZZ_CHECK(reg.numberOpen == 0);
+    KV_FUZZ_CHECK(program.record.numberOpen == 0);
     KV_FUZZ_CHECK(items.Count() == before - at);
     if (!hasNext) {
       KV_FUZZ_CHECK(result == -1);
@@ -84,7 +84,7 @@ void FuzzKasiLines(const uint8_t* data, size_t size) {
     const int result = kv::LoadNextKasiItem(program);
     const bool number = kv::LeadingIntInRange(line, 0, INT32_MAX, 0) >= 1;
     KV_FUZZ_CHECK(number ? result == -2 || result == -3 : result == -1);
-    KV_FUZZ_CHECK(program.app.tourokuNumber == 0);
+    KV_FUZZ_CHECK(program.record.tourokuNumber == 0);
   }
   KV_FUZZ_CHECK(program.form().LBkasidata->Items().Count() == 0);
   KV_FUZZ_CHECK(kv::LoadNextKasiItem(program) == -9);

@@ -41,7 +41,7 @@ void ReferOtherSyosi(Program& p) {
   const DecodedBarcode decoded = DecodeMaterialBarcode(f.Esansyounum->Text(), format);
   if (!decoded.message.empty()) Info(p, decoded.message);
   lookup.sansyouNumber = decoded.accession;
-  p.registration.lastTourokuNumber = a.tourokuNumber;
+  p.registration.lastTourokuNumber = p.record.tourokuNumber;
 
   int r = kTourokuFree;
   if (lookup.sansyouNumber != 0) {
@@ -87,15 +87,15 @@ void BoksansyouClick(Program& p) {
   f.Psansyou->Hide();
   // The referenced record's level goes with it.
   lookup.savedWebDisplayLevel = -1;
-  ResetEntryForm(f, p.storeState.kobetu, EntryFormFlags{a.recordModified, a.zyosekiMode},
+  ResetEntryForm(f, p.storeState.kobetu, EntryFormFlags{p.record.recordModified, a.zyosekiMode},
                  kResetAllKeepNumber);
   const int n = lookup.sansyouNumber;
   if (ReadBsyosiRecordToMemo(p.store, n, *f.Mbsyosi) == kRecordRead) {
     LoadSyosiMemoToForm(p);
     if (ReadLsyosiRecordToMemo(p.store, n, *f.Mlsyosi) == kRecordRead) {
       LoadKobetuMemoToForm(p);
-      a.recordModified = 1;
-      p.log.logDetail = IntText(a.tourokuNumber) + u"→" + IntText(n);
+      p.record.recordModified = 1;
+      p.log.logDetail = IntText(p.record.tourokuNumber) + u"→" + IntText(n);
       WriteLogLine(p.services(), p.log, 0, u"128", u"064", u"書誌登録・他書誌参照",
                    p.log.logDetail);
     }

@@ -132,9 +132,9 @@ void SearchWebSyosi(Program& p, int source, int /*range*/) {
   LookupState& lookup = p.lookup;
 
   // The open number stays registered or new whatever the reset clears.
-  const int existing = lookup.existingRecordFlag;
-  ResetFetchedSyosi(f, lookup, p.syosi, p.storeState, p.bunrui);
-  lookup.existingRecordFlag = existing;
+  const int existing = p.record.existingRecordFlag;
+  ResetFetchedSyosi(f, p.record, lookup, p.syosi, p.storeState, p.bunrui);
+  p.record.existingRecordFlag = existing;
 
   lookup.lookupBusy = 1;
   SetCursor(p, CursorShape::kHourglass);
@@ -208,7 +208,7 @@ void ShowWebSyosi(Program& p) {
   SetCursor(p, CursorShape::kNormal);
   f.Bjanenter->SetEnabled(false);
   f.Bopaccan->SetEnabled(false);
-  p.app.recordModified = 1;
+  p.record.recordModified = 1;
   if (p.syosi.recordOverflowFlag == 0) f.CBmise->SetFocus();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The program's own module state: the constants of this program of the
-// suite, what the start-up learns from its command line, and the flags of
-// the open record that the activation and the close query act on. All of it
-// is zero or empty when the program starts.
+// suite, what the start-up learns from its command line, the open item's
+// status values, and what the activation and the close act on. All of it
+// is zero or empty when the program starts. The open record itself is
+// OpenRecord (program/open_record.h).
 #include <string>
 #include <string_view>
 
@@ -53,16 +54,6 @@ struct AppState {
   int openRecordPending = 0;
   std::u16string argTourokuText;
 
-  // The open accession number (0 none), its six-digit text and its decimal
-  // text for the index writers.
-  int tourokuNumber = 0;
-  std::u16string tourokuNumberText;
-  std::u16string indexAccessionText;
-  // The record in the form was loaded or edited since the last save,
-  // cancel or reset; the close query offers to save it.
-  int recordModified = 0;
-  // The result of the per-record lock of tourokuNumber: kHaitaHeld held.
-  int recordLockHeld = 0;
   // The open item's withdrawal state (0 normal, 1 withdrawn, 2 missing) and
   // publication level (0, 10, 20, 30), as its status record gave them.
   int zyosekiMode = 0;

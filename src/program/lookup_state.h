@@ -13,10 +13,6 @@ namespace kv {
 struct LookupState {
   FetchedSyosi fetchedSyosi;
 
-  // 1 when the opened number was already registered: such a save does not
-  // count in the counters. Set by the opening of a number, cleared by the
-  // fetched-record reset; a lookup puts back what it held before its reset.
-  int existingRecordFlag = 0;
   // Cleared by the fetched-record reset; kept for the suite's record of the
   // last lookup.
   int noSyosiFlag = 0;

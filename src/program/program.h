@@ -21,6 +21,7 @@
 #include "program/index_state.h"
 #include "program/lookup_state.h"
 #include "program/lookup_steps.h"
+#include "program/open_record.h"
 #include "program/periphery_state.h"
 #include "program/registers_state.h"
 #include "program/registration_state.h"
@@ -72,6 +73,8 @@ class Program {
   bool endedByOverlay_ = false;
 
  public:
+  // The accession number open on the form, its lock and its flags.
+  OpenRecord record;
   // Module state of the subsystems, named as the system names them.
   AppState app;
   DriveState drives;

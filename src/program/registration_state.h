@@ -2,8 +2,8 @@
 // The registration work's module values that no other subsystem holds: the
 // number the ▲ and ▼ searches start from, the cancel under way, and the
 // school of the last barcode scanned. The open number itself, its lock and
-// the modified flag live in AppState; existingRecordFlag in LookupState.
-// All of it is zero when the program starts.
+// its flags are the program's OpenRecord. All of it is zero when the
+// program starts.
 #include <functional>
 
 namespace kv {
@@ -20,11 +20,6 @@ struct RegistrationState {
   // The school the last scanned item belongs to: 0 after a failed
   // conversion or a refused other school's item.
   int scanSchoolNumber = 0;
-  // An accession number is open for editing: set when the opening of a
-  // number succeeded, cleared when the order receipt puts the next order
-  // line on the form and when a cancel resets the form. The order receipt's
-  // register button saves only while it is set.
-  int numberOpen = 0;
 
   // ApplyKobetuDefaults(MODE) of the individual-library defaults, which the
   // opening of a number calls in mode 2 when the auto-load flag is set; the

@@ -78,7 +78,7 @@ HukubaseKeys FormKeys(TMainForm& f) {
 }
 
 int64_t ItemAccession(Program& program) {
-  return LeadingInt(program.app.indexAccessionText);
+  return LeadingInt(program.record.indexAccessionText);
 }
 
 // The group's copy file as lines. One missing beside its base file (a save
@@ -193,7 +193,7 @@ void CBhukurefClick(Program& program) {
 }
 
 void EhukuhonKeyPress(Program& program, char16_t& key) {
-  program.app.recordModified = 1;
+  program.record.recordModified = 1;
   if (key != u'\r') return;
   TMainForm& f = program.form();
   std::optional<int> group = TypedGroup(program);

@@ -356,9 +356,10 @@ void BwebcloseClick(Program& program) {
 
 void BwebtourokuClick(Program& program) {
   AppState& a = program.app;
+  OpenRecord& record = program.record;
   TMainForm& f = program.form();
-  program.log.logDetail = IntText(a.tourokuNumber);
-  const int r = SaveTourokuRecord(program, a.tourokuNumber, kSaveResetForm);
+  program.log.logDetail = IntText(record.tourokuNumber);
+  const int r = SaveTourokuRecord(program, record.tourokuNumber, kSaveResetForm);
   program.log.lastResult = r;
   if (r == kSaveDeclined) return;
   // The item stays open, with its lock, for a new group choice.
@@ -366,13 +367,13 @@ void BwebtourokuClick(Program& program) {
     NormalCursor(program);
     return;
   }
-  if (program.store.lockLevel > 2 && a.recordLockHeld == kHaitaHeld) {
-    a.recordLockHeld =
-        LockTourokuNumber(program.store, a.tourokuNumber, program.store.terminalNumber, kHaitaRelease);
+  if (program.store.lockLevel > 2 && record.recordLockHeld == kHaitaHeld) {
+    record.recordLockHeld =
+        LockTourokuNumber(program.store, record.tourokuNumber, program.store.terminalNumber, kHaitaRelease);
   }
-  if (r < 0) RegistersLog(program, 9, u"158", u"814", u"基本書誌不在", IntText(a.tourokuNumber));
+  if (r < 0) RegistersLog(program, 9, u"158", u"814", u"基本書誌不在", IntText(record.tourokuNumber));
   program.application().SetCursor(CursorShape::kNormal);
-  ResetEntryForm(f, program.storeState.kobetu, EntryFormFlags{a.recordModified, a.zyosekiMode},
+  ResetEntryForm(f, program.storeState.kobetu, EntryFormFlags{record.recordModified, a.zyosekiMode},
                  kResetAll);
   f.PCbase->SetActivePage(f.TSbasekihon);
   f.PCkobetu->SetActivePage(f.TSkobetukihon);

@@ -123,7 +123,7 @@ void WireBaseFields(Program& program) {
     c->OnKeyDown = [p, order](int& vk, ShiftState) { MoveByArrowKey(p->form(), *order, vk); };
     if (HasKeyPressHandler(row.field)) {
       c->OnKeyPress = [p, order](char16_t& key) {
-        p->app.recordModified = 1;
+        p->record.recordModified = 1;
         if (key != 13) return;
         BeforeEnterMove(*p, order->field);
         MoveEntryFocus(p->form(), order->enter);

@@ -82,7 +82,7 @@ void WireBaseTools(Program& program) {
 
   f.Bkihonclear->OnClick = [p] {
     ResetEntryForm(p->form(), p->storeState.kobetu,
-                   EntryFormFlags{p->app.recordModified, p->app.zyosekiMode}, kResetSyosi);
+                   EntryFormFlags{p->record.recordModified, p->app.zyosekiMode}, kResetSyosi);
     p->form().EbookN->SetFocus();
   };
   f.Bkihonset->OnClick = [p] {

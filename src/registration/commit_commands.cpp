@@ -39,16 +39,15 @@ void ShowFirstPages(TMainForm& f) {
 
 void Reset(Program& p, int mode) {
   ResetEntryForm(p.form(), p.storeState.kobetu,
-                 EntryFormFlags{p.app.recordModified, p.app.zyosekiMode}, mode);
+                 EntryFormFlags{p.record.recordModified, p.app.zyosekiMode}, mode);
 }
 
 // How a register command leaves the form after its save.
 enum class AfterSave { kReset, kKeepSyosi, kClose };
 
 void Register(Program& p, std::u16string_view site, int mode, AfterSave after) {
-  AppState& a = p.app;
-  p.log.logDetail = IntText(a.tourokuNumber);
-  const int r = SaveTourokuRecord(p, a.tourokuNumber, mode);
+  p.log.logDetail = IntText(p.record.tourokuNumber);
+  const int r = SaveTourokuRecord(p, p.record.tourokuNumber, mode);
   p.log.lastResult = r;
   if (r == kSaveDeclined) return;
   // The bibliographic slot could not be written, or the new duplicate-copy
@@ -61,14 +60,14 @@ void Register(Program& p, std::u16string_view site, int mode, AfterSave after) {
 
   ReleaseHeldRecordLock(p);
   if (r < 0) {
-    p.log.logDetail = IntText(a.tourokuNumber);
+    p.log.logDetail = IntText(p.record.tourokuNumber);
     Log(p, 9, site, u"814", u"基本書誌不在", p.log.logDetail);
   }
   NormalCursor(p);
 
   TMainForm& f = p.form();
   if (after == AfterSave::kClose) {
-    a.recordModified = 0;
+    p.record.recordModified = 0;
     // A return launch of the close query ends the program there.
     if (f.Close() || p.EndedByOverlay()) return;
     // The close was refused: the lock is gone, so the record must not stay
@@ -94,7 +93,7 @@ void LaunchOrderBook(Program& p) {
 // The cancel button's return to the order book: the running-programs line
 // goes first.
 void ReturnToOrderBookFromButton(Program& p) {
-  p.app.recordModified = 0;
+  p.record.recordModified = 0;
   RemoveRunningProgramsLine(p);
   Log(p, 0, u"144", u"003", u"メニュー終了", kNoDetail);
   HandOverBeforeLaunch(p);
@@ -108,9 +107,9 @@ void Cancel(Program& p, RegistrationState& reg, bool fromButton) {
   NormalCursor(p);
   reg.cancelPending = 1;
 
-  if (a.recordModified != 0) {
+  if (p.record.recordModified != 0) {
     if (!Confirm(p, kCancelQuestion, kCancelCaption)) return;
-    a.recordModified = 0;
+    p.record.recordModified = 0;
   }
 
   // Leave the re-registration of a queued item: its line stays unmarked.
@@ -118,7 +117,7 @@ void Cancel(Program& p, RegistrationState& reg, bool fromButton) {
   f.BsaiOK->SetTag(-1);
   ReleaseHeldRecordLock(p);
   Reset(p, kResetAll);
-  reg.numberOpen = 0;
+  p.record.numberOpen = 0;
 
   if (a.hatMode != 0) {
     const int r = p.steps.fillFormFromHatLine ? p.steps.fillFormFromHatLine(p) : kHatListEmpty;
@@ -156,7 +155,7 @@ void RunLookup(Program& p, RegistrationState& reg, const CommitCommandSteps& ste
 
 void ReturnToOrderBook(Program& program, std::u16string_view endSite,
                        std::u16string_view callSite) {
-  program.app.recordModified = 0;
+  program.record.recordModified = 0;
   Log(program, 0, endSite, u"003", u"メニュー終了", kNoDetail);
   HandOverBeforeLaunch(program);
   RemoveRunningProgramsLine(program);
@@ -252,7 +251,7 @@ void BjanenterClick(Program& program, RegistrationState& reg, const CommitComman
 
 void BopaccanClick(Program& program, RegistrationState& reg) {
   TMainForm& f = program.form();
-  program.app.recordModified = 1;
+  program.record.recordModified = 1;
   if (f.CBautokobetuload->Tag() == 1) {
     if (reg.applyKobetuDefaults) reg.applyKobetuDefaults(program, 2);
   } else if (f.Bszeisave->Tag() >= 0) {

@@ -16,7 +16,7 @@ void RunStep(Program& p, const StartupSteps::Step& step) {
 }  // namespace
 
 bool ReleaseHeldRecordLock(Program& p) {
-  if (p.store.lockLevel < 3 || p.app.recordLockHeld != kHaitaHeld) return false;
+  if (p.store.lockLevel < 3 || p.record.recordLockHeld != kHaitaHeld) return false;
   ReleaseRecordLock(p);
   return true;
 }
@@ -42,7 +42,7 @@ void UpdateRunningProgramsLine(Program& p, int mode) {
 }
 
 void ResumeAfterFailedLaunch(Program& p, const HandOver& handOver) {
-  if (handOver.recordLockReleased) TakeRecordLock(p, p.app.tourokuNumber);
+  if (handOver.recordLockReleased) TakeRecordLock(p, p.record.tourokuNumber);
   UpdateRunningProgramsLine(p, kKidouMenuEnter);
 }
 

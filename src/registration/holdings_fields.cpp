@@ -43,7 +43,7 @@ void AfterSelection(Program& p, ComboBox& combo, int result, std::string_view ne
 
 void OnEnterKey(Control& c, std::function<void()> action, bool marksModified, Program* p) {
   c.OnKeyPress = [action = std::move(action), marksModified, p](char16_t& key) {
-    if (marksModified) p->app.recordModified = 1;
+    if (marksModified) p->record.recordModified = 1;
     if (key == 13) action();
   };
 }
@@ -205,7 +205,7 @@ void WireHoldingsFields(Program& program) {
   };
   f.Bkobetuclear->OnClick = [p] {
     ResetEntryForm(p->form(), p->storeState.kobetu,
-                   EntryFormFlags{p->app.recordModified, p->app.zyosekiMode}, kResetHoldings);
+                   EntryFormFlags{p->record.recordModified, p->app.zyosekiMode}, kResetHoldings);
     p->form().CBmise->SetFocus();
   };
   f.Bkobetuset->OnClick = [p] {

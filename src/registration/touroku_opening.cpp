@@ -59,7 +59,6 @@ bool AnyRemarkMarker(const SyosiState& s) {
 // bibliographic slot cannot be read: the opening stops there.
 bool LoadRegisteredRecord(Program& p, int n) {
   TMainForm& f = p.form();
-  AppState& a = p.app;
 
   // Always the record memo, whatever panel is shown: the reference memo is
   // only for the reference to another record.
@@ -67,7 +66,7 @@ bool LoadRegisteredRecord(Program& p, int n) {
   p.log.lastResult = b;
   if (b < 0) {
     f.Mbsyosi->SetText(std::u16string(kSyosiErrorMemoText));
-    a.recordModified = 0;
+    p.record.recordModified = 0;
     EnablePanels(f, false);
     return false;
   }
@@ -84,9 +83,9 @@ bool LoadRegisteredRecord(Program& p, int n) {
     p.log.lastResult = h;
     if (h == kRecordRead) {
       LoadKobetuMemoToForm(p);
-      a.recordModified = 1;
+      p.record.recordModified = 1;
     } else {
-      a.recordModified = 0;
+      p.record.recordModified = 0;
       Info(p, kKobetuMissingMessage);
       LogFailure(p, u"個別館書誌データ不在！", n, h);
     }
@@ -95,7 +94,7 @@ bool LoadRegisteredRecord(Program& p, int n) {
   }
   // kRecordNone: no bibliographic block file; the number opens with nothing loaded.
   if (f.CBchuwagaki->Checked()) Info(p, kOverwriteNoticeMessage);
-  p.lookup.existingRecordFlag = 1;
+  p.record.existingRecordFlag = 1;
   return true;
 }
 
@@ -156,8 +155,8 @@ void OpenTourokuNumber(Program& p, RegistrationState& reg, int expected) {
   // The form is about to take another number: a lock still held for the
   // previous one goes now (the accession field is off while a number is
   // open, so only a path that skipped that gets here holding one).
-  if (a.recordLockHeld == kHaitaHeld) ReleaseRecordLock(p);
-  ResetFetchedSyosi(f, p.lookup, p.syosi, p.storeState, p.bunrui);
+  if (p.record.recordLockHeld == kHaitaHeld) ReleaseRecordLock(p);
+  ResetFetchedSyosi(f, p.record, p.lookup, p.syosi, p.storeState, p.bunrui);
   EnablePanels(f, true);
 
   if (f.CBautokobetuload->Tag() == 1) {
@@ -173,7 +172,7 @@ void OpenTourokuNumber(Program& p, RegistrationState& reg, int expected) {
   const DecodedBarcode decoded = DecodeMaterialBarcode(f.Eznum->Text(), format);
   reg.scanSchoolNumber = decoded.scanSchoolNumber;
   const int n = decoded.accession;
-  a.tourokuNumber = n;
+  p.record.tourokuNumber = n;
   if (n == 0) {
     if (!decoded.message.empty()) Info(p, decoded.message);
     Info(p, kBarcodeFormatMessage);
@@ -183,7 +182,7 @@ void OpenTourokuNumber(Program& p, RegistrationState& reg, int expected) {
   if (OtherSchoolRefused(format, decoded)) {
     reg.scanSchoolNumber = 0;
     // Never opened: a save at close must not write another school's number.
-    a.tourokuNumber = 0;
+    p.record.tourokuNumber = 0;
     Info(p, kOtherSchoolItemMessage);
     EmptyAndFocusEznum(f);
     EnablePanels(f, false);
@@ -191,14 +190,14 @@ void OpenTourokuNumber(Program& p, RegistrationState& reg, int expected) {
   }
 
   f.Lznum->SetCaption(IntText(n));
-  a.indexAccessionText = IntText(n);
-  a.tourokuNumberText = AccessionText(n);
-  f.Eznum->SetText(a.tourokuNumberText);
+  p.record.indexAccessionText = IntText(n);
+  p.record.tourokuNumberText = AccessionText(n);
+  f.Eznum->SetText(p.record.tourokuNumberText);
   reg.lastTourokuNumber = n;
 
   // The take-over question comes with the lock.
   if (TakeRecordLock(p, n) == kHaitaDeclined) {
-    a.tourokuNumber = 0;
+    p.record.tourokuNumber = 0;
     EmptyAndFocusEznum(f);
     return;
   }
@@ -207,7 +206,7 @@ void OpenTourokuNumber(Program& p, RegistrationState& reg, int expected) {
   const int r = ReadTourokuStatusToForm(p.store, p.storeState, f, n, targets);
   p.log.lastResult = r;
   if (r < 0) {
-    a.recordModified = 0;
+    p.record.recordModified = 0;
     Info(p, kTourokuStatusErrorMessage);
     EnablePanels(f, false);
     LogFailure(p, u"書誌登録管理ファイル参照失敗！", n, r);
@@ -219,7 +218,7 @@ void OpenTourokuNumber(Program& p, RegistrationState& reg, int expected) {
     return;
   }
   SetEditingControls(p);
-  reg.numberOpen = 1;
+  p.record.numberOpen = 1;
 }
 
 // ▲ and ▼ after the search: FOUND is the result of FindFreeTourokuNumber.
@@ -237,21 +236,19 @@ void OpenFoundNumber(Program& p, RegistrationState& reg, int found) {
 }  // namespace
 
 int TakeRecordLock(Program& program, int n) {
-  AppState& a = program.app;
-  if (a.recordLockHeld == kHaitaHeld) ReleaseRecordLock(program);
-  a.recordLockHeld = TakeTourokuNumberLock(program.store, n);
-  return a.recordLockHeld;
+  if (program.record.recordLockHeld == kHaitaHeld) ReleaseRecordLock(program);
+  program.record.recordLockHeld = TakeTourokuNumberLock(program.store, n);
+  return program.record.recordLockHeld;
 }
 
 // An opening that stops once the lock is taken gives the lock back too:
 // nobody edits the number, and other terminals must not be warned about it.
 void ReleaseRecordLock(Program& program) {
-  AppState& a = program.app;
-  if (program.store.lockLevel >= 3 && a.recordLockHeld == kHaitaHeld) {
-    LockTourokuNumber(program.store, a.tourokuNumber, program.store.terminalNumber,
+  if (program.store.lockLevel >= 3 && program.record.recordLockHeld == kHaitaHeld) {
+    LockTourokuNumber(program.store, program.record.tourokuNumber, program.store.terminalNumber,
                       kHaitaRelease);
   }
-  a.recordLockHeld = kHaitaReleased;
+  program.record.recordLockHeld = kHaitaReleased;
 }
 
 void DisableAccessionControls(TMainForm& form) {

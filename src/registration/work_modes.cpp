@@ -43,7 +43,7 @@ void Log(Program& p, int level, std::u16string_view site, std::u16string_view ev
 
 void Reset(Program& p, int mode) {
   ResetEntryForm(p.form(), p.storeState.kobetu,
-                 EntryFormFlags{p.app.recordModified, p.app.zyosekiMode}, mode);
+                 EntryFormFlags{p.record.recordModified, p.app.zyosekiMode}, mode);
 }
 
 // A save of the open number by a work-mode button: kSaveDeclined stops the
@@ -57,7 +57,7 @@ bool SaveStops(Program& p, int result) {
 }
 
 void LogSaveFailure(Program& p, std::u16string_view site) {
-  p.log.logDetail = IntText(p.app.tourokuNumber);
+  p.log.logDetail = IntText(p.record.tourokuNumber);
   Log(p, 9, site, u"814", u"基本書誌不在", p.log.logDetail);
 }
 
@@ -118,7 +118,7 @@ void OpenNextKasiItemOrClose(Program& p) {
 
 // What the end buttons of the panels do before they close the window.
 void GiveUpRecord(Program& p) {
-  p.app.recordModified = 0;
+  p.record.recordModified = 0;
   p.registers.saitourokuMode = 0;
   p.form().BsaiOK->SetTag(-1);
 }
@@ -129,17 +129,17 @@ void EndWithoutSaving(Program& p, RegistrationState& reg) {
   NormalCursor(p);
   p.lookup.lookupBusy = 0;
   reg.cancelPending = 1;
-  if (p.app.recordModified != 0 && !Confirm(p, kCancelQuestion, kCancelCaption)) return;
+  if (p.record.recordModified != 0 && !Confirm(p, kCancelQuestion, kCancelCaption)) return;
   GiveUpRecord(p);
   p.form().Close();
 }
 
 }  // namespace
 
-int FillFormFromHatLine(Program& program, RegistrationState& reg, int drop) {
+int FillFormFromHatLine(Program& program, RegistrationState&, int drop) {
   TMainForm& f = program.form();
   ItemList& lines = f.LBhatkari->Items();
-  reg.numberOpen = 0;
+  program.record.numberOpen = 0;
   if (drop == 1 && lines.Count() > 0) lines.Delete(0);
   if (lines.Count() == 0) return kHatListEmpty;
   const std::vector<std::u16string> fields = SplitIntoSplter(f, lines.Get(0));
@@ -187,15 +187,14 @@ int AppendHatUkeireLine(Program& program) {
 
 void BhatsaveClick(Program& program, RegistrationState& reg) {
   TMainForm& f = program.form();
-  AppState& a = program.app;
   // Right after activation or after an item was handled no number is open:
   // there is nothing to register, only a number to scan.
-  if (reg.numberOpen == 0) {
+  if (program.record.numberOpen == 0) {
     f.Eznum->SetFocus();
     return;
   }
-  program.log.logDetail = IntText(a.tourokuNumber);
-  const int r = SaveTourokuRecord(program, a.tourokuNumber, kSaveKeepForm);
+  program.log.logDetail = IntText(program.record.tourokuNumber);
+  const int r = SaveTourokuRecord(program, program.record.tourokuNumber, kSaveKeepForm);
   program.log.lastResult = r;
   if (SaveStops(program, r)) return;
   ReleaseHeldRecordLock(program);
@@ -245,9 +244,8 @@ int ApplyWebSearchHandover(TMainForm& f) {
 }
 
 void BwktourokuClick(Program& program, RegistrationState&) {
-  AppState& a = program.app;
-  program.log.logDetail = IntText(a.tourokuNumber);
-  const int r = SaveTourokuRecord(program, a.tourokuNumber, kSaveKeepForm);
+  program.log.logDetail = IntText(program.record.tourokuNumber);
+  const int r = SaveTourokuRecord(program, program.record.tourokuNumber, kSaveKeepForm);
   program.log.lastResult = r;
   if (SaveStops(program, r)) return;
   ReleaseHeldRecordLock(program);
@@ -270,7 +268,7 @@ int LoadNextKasiItem(Program& program) {
   ItemList& list = f.LBkasidata->Items();
   // Whatever ends this item leaves no number open: the panel's buttons save
   // and release only an item that was opened.
-  a.tourokuNumber = 0;
+  program.record.tourokuNumber = 0;
   if (list.Count() == 0) return kKasiListEmpty;
   const int n = LeadingIntInRange(list.Get(0), 0, INT32_MAX, 0);
   list.Delete(0);
@@ -278,7 +276,8 @@ int LoadNextKasiItem(Program& program) {
 
   // What the previous item left in the working values must not leak into
   // this one.
-  ResetFetchedSyosi(f, program.lookup, program.syosi, program.storeState, program.bunrui);
+  ResetFetchedSyosi(f, program.record, program.lookup, program.syosi, program.storeState,
+                    program.bunrui);
   TourokuStatusTargets targets{a.zyosekiMode, a.webDisplayLevel};
   int r = ReadTourokuStatusToForm(program.store, program.storeState, f, n, targets);
   program.log.lastResult = r;
@@ -309,16 +308,16 @@ int LoadNextKasiItem(Program& program) {
     failed = true;
   }
   if (failed) {
-    a.recordModified = 0;
+    program.record.recordModified = 0;
     Info(program, kCannotCorrectMessage);
     return kKasiUnreadable;
   }
 
-  a.tourokuNumber = n;
+  program.record.tourokuNumber = n;
   f.Lznum->SetCaption(IntText(n));
-  a.indexAccessionText = IntText(n);
-  a.tourokuNumberText = AccessionText(n);
-  program.lookup.existingRecordFlag = 1;
+  program.record.indexAccessionText = IntText(n);
+  program.record.tourokuNumberText = AccessionText(n);
+  program.record.existingRecordFlag = 1;
   f.Psyosi->SetEnabled(true);
   f.Eznum->SetText(IntText(n));
   f.EbookN->SetFocus();
@@ -326,11 +325,10 @@ int LoadNextKasiItem(Program& program) {
 }
 
 void BkasitourokuClick(Program& program, RegistrationState&) {
-  AppState& a = program.app;
   TMainForm& f = program.form();
   // With no item open there is nothing to save: the button only moves on.
-  if (a.tourokuNumber != 0) {
-    const int r = SaveTourokuRecord(program, a.tourokuNumber, kSaveKeepForm);
+  if (program.record.tourokuNumber != 0) {
+    const int r = SaveTourokuRecord(program, program.record.tourokuNumber, kSaveKeepForm);
     program.log.lastResult = r;
     if (SaveStops(program, r)) return;
     ReleaseHeldRecordLock(program);
@@ -346,20 +344,19 @@ void BkasitourokuClick(Program& program, RegistrationState&) {
 }
 
 void BkasicanClick(Program& program, RegistrationState&) {
-  AppState& a = program.app;
   TMainForm& f = program.form();
   if (f.LBkasidata->Items().Count() == 0) {
     f.Close();
     return;
   }
-  if (a.recordModified != 0) {
+  if (program.record.recordModified != 0) {
     if (Confirm(program, kSaveAtCloseQuestion, kSaveAtCloseCaption)) {
-      const int r = SaveTourokuRecord(program, a.tourokuNumber, kSaveResetForm);
+      const int r = SaveTourokuRecord(program, program.record.tourokuNumber, kSaveResetForm);
       program.log.lastResult = r;
       if (SaveStops(program, r)) return;
       if (r < 0) LogSaveFailure(program, u"160");
     }
-    a.recordModified = 0;
+    program.record.recordModified = 0;
   }
   ClearForNextKasiItem(program);
   OpenNextKasiItemOrClose(program);
@@ -399,7 +396,7 @@ void InstallWorkModeSteps(Program& program) {
   steps.fillFormFromHatLine = [](Program& p) { return FillFormFromHatLine(p, p.registration, 0); };
   steps.resetFormAndApplyHandover = [](Program& p) {
     return ResetFormAndApplyHandover(p.form(), p.storeState.kobetu,
-                                     EntryFormFlags{p.app.recordModified, p.app.zyosekiMode},
+                                     EntryFormFlags{p.record.recordModified, p.app.zyosekiMode},
                                      [&p] { return ApplyWebSearchHandover(p.form()); },
                                      p.log.lastResult);
   };

@@ -160,7 +160,7 @@ void TakeWorkMode(Program& p, const std::vector<std::u16string>& args) {
     // without a record and without the caller's mode.
     int64_t n = LeadingInt(args[2]);
     if (n >= 1 && n <= kMaxAccession) {
-      a.tourokuNumber = static_cast<int>(n);
+      p.record.tourokuNumber = static_cast<int>(n);
       LogDetail(p, 2, u"104", u"236", u"他メニューからの起動", IntText(n) + u"/" + mode);
       a.openRecordPending = 1;
       a.argTourokuText = IntText(n);
@@ -168,7 +168,7 @@ void TakeWorkMode(Program& p, const std::vector<std::u16string>& args) {
       a.callerSubMode = caller.callerSubMode;
       if (caller.callerSubMode == 3) Caption(f.Lkensaku, std::u16string(caller.originText));
     } else {
-      a.tourokuNumber = 0;
+      p.record.tourokuNumber = 0;
     }
     DisableOrdinaryMenuItems(f);
     f.Btouroku->SetEnabled(false);
@@ -198,16 +198,16 @@ void LoadSavedTaxRate(Program& p) {
 bool OpenCommandLineRecord(Program& p) {
   TMainForm& f = p.form();
   AppState& a = p.app;
-  const int n = a.tourokuNumber;
+  const int n = p.record.tourokuNumber;
 
   if (TakeRecordLock(p, n) == kHaitaDeclined) {
-    a.tourokuNumber = 0;
+    p.record.tourokuNumber = 0;
     return false;
   }
 
   // What the previous contents of the form left in the working values must
   // not leak into this record.
-  ResetFetchedSyosi(f, p.lookup, p.syosi, p.storeState, p.bunrui);
+  ResetFetchedSyosi(f, p.record, p.lookup, p.syosi, p.storeState, p.bunrui);
   TourokuStatusTargets targets{a.zyosekiMode, a.webDisplayLevel};
   int r = ReadTourokuStatusToForm(p.store, p.storeState, f, n, targets);
   p.log.lastResult = r;
@@ -224,9 +224,9 @@ bool OpenCommandLineRecord(Program& p) {
   LoadKobetuMemoToForm(p);
 
   Caption(f.Lznum, IntText(n));
-  a.indexAccessionText = IntText(n);
-  a.tourokuNumberText = AccessionText(n);
-  p.lookup.existingRecordFlag = 1;
+  p.record.indexAccessionText = IntText(n);
+  p.record.tourokuNumberText = AccessionText(n);
+  p.record.existingRecordFlag = 1;
   return true;
 }
 
@@ -249,7 +249,7 @@ bool SetUpWorkModePanel(Program& p) {
     int r = RunStep(p, p.steps.fillFormFromHatLine, kHatListEmpty);
     if (r < 0) {
       Info(p, kNoHatLineMessage);
-      a.recordModified = 0;
+      p.record.recordModified = 0;
       Log(p, 0, u"114", u"003", u"メニュー終了", u"コール");
       UpdateRunningProgramsLine(p, kKidouMenuRemove);
       Log(p, 0, u"115", u"004", u"発注帳簿管理", u"コール");
@@ -554,7 +554,7 @@ bool FormActivate(Program& p) {
   bool opened = false;
   if (a.openRecordPending != 0) {
     if (!OpenCommandLineRecord(p)) {
-      a.recordModified = 0;
+      p.record.recordModified = 0;
       Info(p, kCannotCorrectMessage);
       f.Close();
       return false;
@@ -567,7 +567,7 @@ bool FormActivate(Program& p) {
     a.openRecordPending = 0;
     Caption(f.Eznum, a.argTourokuText);
     f.EbookN->SetFocus();
-    a.recordModified = 1;
+    p.record.recordModified = 1;
     opened = true;
   }
 
@@ -619,10 +619,10 @@ bool FormCloseQuery(Program& p) {
   // 1. Every file is closed by the routine that opened it.
 
   // 2. A modified record.
-  if (a.recordModified != 0) {
+  if (p.record.recordModified != 0) {
     if (Confirm(p, kSaveAtCloseQuestion, kSaveAtCloseCaption)) {
       int r = p.steps.saveTourokuRecord
-                  ? p.steps.saveTourokuRecord(p, a.tourokuNumber, kSaveResetForm)
+                  ? p.steps.saveTourokuRecord(p, p.record.tourokuNumber, kSaveResetForm)
                   : kSaveNothing;
       p.log.lastResult = r;
       // The user declined inside the save: the window stays, with the
@@ -630,10 +630,10 @@ bool FormCloseQuery(Program& p) {
       if (r == kSaveDeclined) return false;
       if (r < 0) {
         LogDetail(p, 9, u"116", u"821", u"基本書誌不在",
-                  IntText(a.tourokuNumber) + u"/" + IntText(r));
+                  IntText(p.record.tourokuNumber) + u"/" + IntText(r));
       }
     }
-    a.recordModified = 0;
+    p.record.recordModified = 0;
   }
 
   // 3. The per-record lock.

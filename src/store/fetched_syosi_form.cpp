@@ -7,12 +7,13 @@
 #include "formats/bunrui_analyzer.h"
 #include "formats/store_state.h"
 #include "program/lookup_state.h"
+#include "program/open_record.h"
 #include "program/syosi_state.h"
 
 namespace kv {
 
-void ResetFetchedSyosi(TMainForm& form, LookupState& lookup, SyosiState& syosi,
-                       StoreState& store, BunruiAnalyzer& analyzer) {
+void ResetFetchedSyosi(TMainForm& form, OpenRecord& record, LookupState& lookup,
+                       SyosiState& syosi, StoreState& store, BunruiAnalyzer& analyzer) {
   form.Bndlsai->Hide();
   form.Lkaritouroku->Hide();
   form.Lkaritouroku->SetHint(u"");
@@ -26,7 +27,7 @@ void ResetFetchedSyosi(TMainForm& form, LookupState& lookup, SyosiState& syosi,
   store.tourokuStatusCode = 0;
   store.provisionalFlags = 0;
   lookup.noSyosiFlag = 0;
-  lookup.existingRecordFlag = 0;
+  record.existingRecordFlag = 0;
   lookup.listPrice = 0;
   analyzer.bunruiMainDigit = kNoBunruiDigit;
 

@@ -11,20 +11,21 @@ namespace kv {
 class TMainForm;
 struct BunruiAnalyzer;
 struct LookupState;
+struct OpenRecord;
 struct StoreState;
 struct SyosiState;
 
 // Everything that the opening of an accession number and every lookup start
 // from. Hides Bndlsai and Lkaritouroku (and empties the label's hint);
 // zeroes the holdings values (recordBunruiDigit to 10) and their key texts,
-// the remark markers, recordOverflowFlag, pubYear, the status codes,
-// existingRecordFlag, noSyosiFlag and listPrice; sets bunruiMainDigit to 10;
+// the remark markers, recordOverflowFlag, pubYear, the status codes, the
+// open record's existingRecordFlag, noSyosiFlag and listPrice; sets bunruiMainDigit to 10;
 // empties every field of the fetched record but researchNote, and the
 // creator ids of the stored authors (the builder's JAN stays); empties the
 // items of CBkenmeiN, CBkenmeiY and CBkenmeiU, leaves them with no
 // selection and empties the text of CBkenmeiN.
-void ResetFetchedSyosi(TMainForm& form, LookupState& lookup, SyosiState& syosi,
-                       StoreState& store, BunruiAnalyzer& analyzer);
+void ResetFetchedSyosi(TMainForm& form, OpenRecord& record, LookupState& lookup,
+                       SyosiState& syosi, StoreState& store, BunruiAnalyzer& analyzer);
 
 // Enables Btenkyo_w1-4 for the authors with an authority page, drops
 // included works and contents that only repeat the description, and moves

@@ -271,7 +271,7 @@ int SaveTourokuRecord(Program& program, int accession, int mode, const SaveSteps
   TMainForm& form = program.form();
   MessageBoxes& boxes = Boxes(program);
   KobetuValues& kobetu = program.storeState.kobetu;
-  const EntryFormFlags resetFlags{program.app.recordModified, program.app.zyosekiMode};
+  const EntryFormFlags resetFlags{program.record.recordModified, program.app.zyosekiMode};
 
   Log(program, 0, u"001", u"063", u"書誌登録", IntText(accession) + u"/" + IntText(mode));
 
@@ -304,7 +304,7 @@ int SaveTourokuRecord(Program& program, int accession, int mode, const SaveSteps
   const CursorShape cursorBefore = program.application().Cursor();
   program.application().SetCursor(CursorShape::kHourglass);
 
-  program.app.recordModified = 0;
+  program.record.recordModified = 0;
   kobetu.himokuCode = 0;
   kobetu.ukeireDate = 0;
   kobetu.recordBunruiDigit = 10;
@@ -327,7 +327,7 @@ int SaveTourokuRecord(Program& program, int accession, int mode, const SaveSteps
   // another try.
   auto keepTypedRecord = [&] {
     form.Lwebsyozou->SetTag(0);
-    program.app.recordModified = 1;
+    program.record.recordModified = 1;
     saved.Restore();
     program.application().SetCursor(cursorBefore);
   };
@@ -378,7 +378,7 @@ int SaveTourokuRecord(Program& program, int accession, int mode, const SaveSteps
 
   const int ebaseResult = Contained(program, [&] {
     return UpdateEbaseCountersOnForm(program.store, program.storeState, form, accession,
-                                     program.lookup.existingRecordFlag != 0);
+                                     program.record.existingRecordFlag != 0);
   });
   if (ebaseResult != kEbaseDone) LogStepFailure(program, kEbaseSite, accession, ebaseResult);
 

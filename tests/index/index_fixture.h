@@ -72,7 +72,7 @@ class IndexProgramTest : public ::testing::Test {
     f.CBsyubetu->SetText(u"1:購入");
     f.Eszei->SetText(u"10");
     f.Eukey->SetText(u"2024/3/15");
-    program->app.recordModified = 1;
+    program->record.recordModified = 1;
   }
 
   int Save(int accession) {

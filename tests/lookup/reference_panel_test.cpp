@@ -41,7 +41,7 @@ class ReferencePanelTest : public kvtest::LookupFixture {
     }
     ASSERT_EQ(WriteTourokuStatusFromForm(program->store, program->storeState, form, n, 20), 0);
     ResetEntryForm(form, program->storeState.kobetu,
-                   EntryFormFlags{program->app.recordModified, program->app.zyosekiMode},
+                   EntryFormFlags{program->record.recordModified, program->app.zyosekiMode},
                    kResetAll);
     boxes.Clear();
   }
@@ -54,7 +54,7 @@ class ReferencePanelTest : public kvtest::LookupFixture {
 
 TEST_F(ReferencePanelTest, ReferAndTakeTheRecord) {
   Register(12, u"参照される本");
-  program->app.tourokuNumber = 30;
+  program->record.tourokuNumber = 30;
   program->app.webDisplayLevel = 10;
   f().N30->Click();
   EXPECT_TRUE(f().Psansyou->Visible());
@@ -72,7 +72,7 @@ TEST_F(ReferencePanelTest, ReferAndTakeTheRecord) {
   EXPECT_FALSE(f().Psansyou->Visible());
   EXPECT_FALSE(f().Boksansyou->Enabled());
   EXPECT_EQ(f().EbookN->Text(), u"参照される本");
-  EXPECT_EQ(program->app.recordModified, 1);
+  EXPECT_EQ(program->record.recordModified, 1);
   // The referenced item's level goes with its record.
   EXPECT_EQ(program->app.webDisplayLevel, 20);
   bool logged = false;
@@ -104,7 +104,7 @@ TEST_F(ReferencePanelTest, HoldingsMissingLoadsTheRecordOnly) {
   Refer(u"12");
   f().Boksansyou->Click();
   EXPECT_EQ(f().EbookN->Text(), u"個別館なし");
-  EXPECT_EQ(program->app.recordModified, 0);
+  EXPECT_EQ(program->record.recordModified, 0);
 }
 
 TEST_F(ReferencePanelTest, CancelRestoresTheLevelAndAPendingCancelOnlyClears) {

@@ -85,7 +85,7 @@ TEST_F(WebLookupTest, NationalLibraryRecordWithBothOtherSourcesFailing) {
   EXPECT_TRUE(f().BndlWeb->Enabled());
   EXPECT_TRUE(f().Btenkyo_w1->Enabled());
   EXPECT_EQ(program->lookup.fetchedSyosi.syosiUri, u"http://id.example/bib/000000017891");
-  EXPECT_EQ(program->app.recordModified, 1);
+  EXPECT_EQ(program->record.recordModified, 1);
   EXPECT_EQ(program->application().Cursor(), CursorShape::kNormal);
   // The record text is rebuilt from the form.
   EXPECT_NE(f().Mbsyosi->Text().find(u"吾輩は猫である"), std::u16string::npos);
@@ -217,7 +217,7 @@ TEST_F(WebLookupTest, NoSourceAnswers) {
   EXPECT_EQ(f().Mnaiyou->Text(), u"");
   EXPECT_EQ(f().Eisbn->Text(), u"9784000000000");
   EXPECT_EQ(f().Ljan->Text(), u"9784000000000");
-  EXPECT_EQ(program->app.recordModified, 1);
+  EXPECT_EQ(program->record.recordModified, 1);
   EXPECT_EQ(FetchFailures().size(), 3u);
 }
 
@@ -266,10 +266,10 @@ TEST_F(WebLookupTest, CancelEmptyCodeAndTheRegisteredState) {
   EXPECT_EQ(program->application().Cursor(), CursorShape::kNormal);
 
   // The re-search takes the ISBN field; a registered number stays registered.
-  program->lookup.existingRecordFlag = 1;
+  program->record.existingRecordFlag = 1;
   f().Eisbn->SetText(u"978-4-00-000000-0");
   SearchWebSyosi(*program, 1, 3);
-  EXPECT_EQ(program->lookup.existingRecordFlag, 1);
+  EXPECT_EQ(program->record.existingRecordFlag, 1);
   EXPECT_EQ(server.Targets().front(), SearchTarget());
 }
 

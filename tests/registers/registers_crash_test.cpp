@@ -296,7 +296,7 @@ KV_CHILD("huku-founder", args) {
     const int n = first + round;
     f.Eznum->SetText(IntText(n));
     f.Lznum->SetCaption(IntText(n));
-    p.app.indexAccessionText = IntText(n);
+    p.record.indexAccessionText = IntText(n);
     f.EbookN->SetText(u"ぐりとぐら");
     f.CBhukuref->SetItemIndex(0);
     if (!MeetAt(root, who, other, "choose" + std::to_string(round))) return 2;

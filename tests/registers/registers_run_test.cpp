@@ -99,7 +99,7 @@ TEST_F(PendingRunTest, ALineTakenFromTheQueueIsMarkedDoneByItsSave) {
   ASSERT_TRUE(d().Pick("LBsai", 0));
   ASSERT_TRUE(d().Click("BsaiOK"));
   EXPECT_FALSE(d().Form().Psai->Visible());
-  EXPECT_EQ(app().tourokuNumber, 12);
+  EXPECT_EQ(record().tourokuNumber, 12);
   EXPECT_EQ(program().registers.saitourokuMode, 1);
   EXPECT_EQ(d().Form().BsaiOK->Tag(), 0);
   d().Boxes().Clear();

@@ -330,7 +330,7 @@ TEST_F(WebDriveTest, FailedWritesShowNoSuccess) {
   // A member line removed from a copy file that cannot be rewritten.
   boxes.Clear();
   tree.WriteHost(u"D:\\KURAVELDAT\\複本41\\HUKU4.txt", "a,4\r\n1,12,0\r\n");
-  p->app.indexAccessionText = u"12";
+  p->record.indexAccessionText = u"12";
   f.Ehukuref->SetText(u"4");
   f.Ehukuhon->SetText(u"1");
   BdelhukuhonClick(*p);
@@ -352,7 +352,7 @@ TEST_F(WebDriveTest, OneSaveWritesEverySideRegister) {
   for (ComboBox* combo : {f.CBsiryou, f.CBhimoku, f.CBsyubetu}) combo->Items().Add(u"1:図書");
   f.Eznum->SetText(u"2005");
   f.Lznum->SetCaption(u"2005");
-  program->app.indexAccessionText = u"2005";
+  program->record.indexAccessionText = u"2005";
   f.EbookN->SetText(u"ぐりとぐら");
   f.CBsiryou->SetText(u"1:図書");
   f.CBsyubetu->SetText(u"1:図書");
@@ -363,7 +363,7 @@ TEST_F(WebDriveTest, OneSaveWritesEverySideRegister) {
   program->websyozou.websyozouMode = 1;
   f.CBhukuref->SetItemIndex(0);
   CBhukurefClick(*program);
-  program->app.recordModified = 1;
+  program->record.recordModified = 1;
   boxes.Clear();
   // Empty expense item: confirmed, so the queue gets the missing-holdings reason too.
   boxes.Answer(MsgAnswer::kYes);

@@ -79,6 +79,7 @@ class CommitCommandsTest : public kvtest::StoreFixture {
 
   TMainForm& f() { return program->form(); }
   AppState& app() { return program->app; }
+  OpenRecord& record() { return program->record; }
   Application& application() { return program->application(); }
 
   // Scans N into the accession field and presses Enter.
@@ -86,7 +87,7 @@ class CommitCommandsTest : public kvtest::StoreFixture {
     f().Eznum->SetText(IntText(n));
     ASSERT_TRUE(f().Eznum->SetFocus());
     f().Eznum->UserKey(u'\r');
-    ASSERT_EQ(app().tourokuNumber, n);
+    ASSERT_EQ(record().tourokuNumber, n);
   }
   // Opens N, skips the lookup and types a title.
   void OpenAndType(int n, std::u16string_view title) {
@@ -102,9 +103,9 @@ class CommitCommandsTest : public kvtest::StoreFixture {
     EXPECT_EQ(program->log.lastResult, result);
     EXPECT_FALSE(f().Closed());
     EXPECT_EQ(LockFileContent(5), "7\r\n");
-    EXPECT_EQ(app().recordLockHeld, 1);
+    EXPECT_EQ(record().recordLockHeld, 1);
     EXPECT_EQ(f().EbookN->Text(), u"夏の庭");
-    EXPECT_EQ(app().recordModified, 1);
+    EXPECT_EQ(record().recordModified, 1);
     EXPECT_TRUE(f().N3->Enabled());
     EXPECT_TRUE(f().Psyosi->Enabled());
     EXPECT_FALSE(f().Eznum->Enabled());
@@ -231,12 +232,12 @@ TEST_F(CommitCommandsTest, RegisterSavesReleasesTheLockAndWaitsForTheNextNumber)
     EXPECT_NE(StoredSyosi(n).find(u"夏の庭"), std::u16string::npos);
     EXPECT_EQ(StoredStatus(n), 1);
     EXPECT_FALSE(LockFileExists(n));
-    EXPECT_EQ(app().recordLockHeld, kHaitaReleased);
+    EXPECT_EQ(record().recordLockHeld, kHaitaReleased);
     // The whole form is reset and shows its first pages.
     EXPECT_EQ(f().EbookN->Text(), u"");
     EXPECT_EQ(f().Eznum->Text(), u"");
     EXPECT_EQ(f().PCbase->ActivePage(), f().TSbasekihon);
-    EXPECT_EQ(app().recordModified, 0);
+    EXPECT_EQ(record().recordModified, 0);
     ExpectWaitingForNumber();
     EXPECT_TRUE(Messages().empty());
     for (const auto& site : LogSites()) EXPECT_NE(site, c.site);
@@ -272,7 +273,7 @@ TEST_F(CommitCommandsTest, RegisterAndKeepLeavesTheTitleForTheNextCopy) {
 TEST_F(CommitCommandsTest, RegisterAndCloseClosesTheWindowWithNothingLeftToSave) {
   std::vector<int> modifiedAtClose;
   f().OnCloseQuery = [&](bool& canClose) {
-    modifiedAtClose.push_back(app().recordModified);
+    modifiedAtClose.push_back(record().recordModified);
     canClose = true;
   };
   OpenAndType(5, u"夏の庭");
@@ -407,12 +408,12 @@ TEST_F(CommitCommandsTest, CancelWithoutChangesAsksNothing) {
     SCOPED_TRACE(command);
     Open(5);
     f().BsaiOK->SetTag(3);
-    EXPECT_EQ(app().recordModified, 0);
+    EXPECT_EQ(record().recordModified, 0);
     ASSERT_TRUE(f().FindControl(command)->UserClick());
 
     EXPECT_TRUE(Messages().empty());
     EXPECT_FALSE(LockFileExists(5));
-    EXPECT_EQ(app().recordLockHeld, kHaitaReleased);
+    EXPECT_EQ(record().recordLockHeld, kHaitaReleased);
     EXPECT_EQ(f().BsaiOK->Tag(), -1);
     EXPECT_EQ(StoredStatus(5), 0);
     ExpectWaitingForNumber();
@@ -421,7 +422,7 @@ TEST_F(CommitCommandsTest, CancelWithoutChangesAsksNothing) {
 
 TEST_F(CommitCommandsTest, CancelWithChangesAsksAndGivesTheRecordUp) {
   OpenAndType(5, u"夏の庭");
-  EXPECT_EQ(app().recordModified, 1);
+  EXPECT_EQ(record().recordModified, 1);
   boxes.Answer(MsgAnswer::kYes);
   ASSERT_TRUE(f().N5->UserClick());
 
@@ -429,7 +430,7 @@ TEST_F(CommitCommandsTest, CancelWithChangesAsksAndGivesTheRecordUp) {
   EXPECT_EQ(boxes.shown()[0].kind, MsgKind::kConfirm);
   EXPECT_EQ(boxes.shown()[0].text, kCancelQuestion);
   EXPECT_EQ(boxes.shown()[0].caption, kCancelCaption);
-  EXPECT_EQ(app().recordModified, 0);
+  EXPECT_EQ(record().recordModified, 0);
   EXPECT_EQ(f().EbookN->Text(), u"");
   EXPECT_FALSE(LockFileExists(5));
   EXPECT_EQ(StoredStatus(5), 0);
@@ -444,7 +445,7 @@ TEST_F(CommitCommandsTest, CancelAnsweredNoKeepsTheRecordAndSwallowsOneLookupExi
   OpenAndType(5, u"夏の庭");
   ASSERT_TRUE(f().N3->UserClick());
   Open(5);
-  EXPECT_EQ(app().recordModified, 1);
+  EXPECT_EQ(record().recordModified, 1);
   EXPECT_EQ(application().Focused(), f().Ejan);
   EXPECT_FALSE(f().N3->Enabled());
 
@@ -562,7 +563,7 @@ TEST_F(CommitCommandsHatTest, CancelAfterTheLastLineReturnsToTheOrderBook) {
     SetWaitingForNumber(*program);
     Open(5);
     ASSERT_TRUE(LockFileExists(5));
-    app().recordModified = 1;
+    record().recordModified = 1;
     boxes.Answer(MsgAnswer::kYes);
 
     const size_t launchesBefore = launcher.launches().size();
@@ -587,7 +588,7 @@ TEST_F(CommitCommandsHatTest, CancelAfterTheLastLineReturnsToTheOrderBook) {
     EXPECT_EQ(lines[1][4], u"Kuravelメニューコール");
     EXPECT_EQ(lines[1][5], u"kv41order.exe 37 zt");
     EXPECT_FALSE(LockFileExists(5));
-    EXPECT_EQ(app().recordModified, 0);
+    EXPECT_EQ(record().recordModified, 0);
   }
 }
 
@@ -726,7 +727,7 @@ TEST_F(CommitCommandsTest, SkippingTheLookupPutsTheSavedTaxRate) {
   Open(5);
   f().Eszei->SetText(u"");
   ASSERT_TRUE(f().Bopaccan->UserClick());
-  EXPECT_EQ(app().recordModified, 1);
+  EXPECT_EQ(record().recordModified, 1);
   EXPECT_EQ(f().Eszei->Text(), u"8");
   EXPECT_FALSE(f().Bjanenter->Enabled());
   EXPECT_FALSE(f().Bopaccan->Enabled());
@@ -891,8 +892,8 @@ TEST(CommitCommandsEndToEnd, RegisterABookAndFindItAgain) {
   EXPECT_EQ(t.d().Text("Eznum"), u"000001");
   EXPECT_EQ(t.d().Text("EbookN"), u"夏の庭");
   EXPECT_EQ(t.d().Text("Eukey"), u"2026/4/1");
-  EXPECT_EQ(t.p().lookup.existingRecordFlag, 1);
-  EXPECT_EQ(t.p().app.recordModified, 1);
+  EXPECT_EQ(t.p().record.existingRecordFlag, 1);
+  EXPECT_EQ(t.p().record.recordModified, 1);
   EXPECT_EQ(LockFiles(t), std::vector<std::u16string>{u"ZN1_H.txt"});
 
   // A correction saved under the same number does not count again.
@@ -972,7 +973,7 @@ TEST(CommitCommandsEndToEnd, TwoTerminalsOpenTheSameNumber) {
   EXPECT_EQ(b.d().BoxesShown()[1].kind, MsgKind::kConfirm);
   EXPECT_EQ(b.d().BoxesShown()[1].text, u"作業を継続しますか?");
   EXPECT_EQ(b.d().BoxesShown()[1].caption, u"登録（修正）の継続確認");
-  EXPECT_EQ(b.p().app.tourokuNumber, 3);
+  EXPECT_EQ(b.p().record.tourokuNumber, 3);
   EXPECT_EQ(b.d().FileLines(u"D:\\KURAVELGYO\\HAITA41\\ZN3_H.txt"),
             std::vector<std::u16string>{u"2"});
 

@@ -113,26 +113,26 @@ TEST_F(EntryFieldsTest, TheCapturedReadingIsWrittenBeforeTheExitSplits) {
 TEST_F(EntryFieldsTest, KeyPressesMarkTheRecordModifiedExceptInTheFieldsWithoutHandlers) {
   StartAndOpen(false);
   for (const char* field : {"Ekanzi", "Ewriter4N", "Ewriter4Y"}) {
-    p().app.recordModified = 0;
+    p().record.recordModified = 0;
     ASSERT_TRUE(driver->ChoosePage("TSbasekihon2"));
     ASSERT_TRUE(driver->Type(field, u"x"));
-    EXPECT_EQ(p().app.recordModified, 0) << field;
+    EXPECT_EQ(p().record.recordModified, 0) << field;
   }
   ASSERT_TRUE(driver->ChoosePage("TSbasekihon"));
-  p().app.recordModified = 0;
+  p().record.recordModified = 0;
   ASSERT_TRUE(driver->Type("EpubYomi", u"x"));
-  EXPECT_EQ(p().app.recordModified, 0);
-  p().app.recordModified = 0;
+  EXPECT_EQ(p().record.recordModified, 0);
+  p().record.recordModified = 0;
   ASSERT_TRUE(driver->Focus("EbookN"));
   ASSERT_TRUE(driver->Press(DriverKey::kEnter));  // Enter on an unchanged title
-  EXPECT_EQ(p().app.recordModified, 1);
+  EXPECT_EQ(p().record.recordModified, 1);
   // Holdings: the separate location marks it, the vendor does not.
-  p().app.recordModified = 0;
+  p().record.recordModified = 0;
   ASSERT_TRUE(driver->Type("CBmise", u"x"));
-  EXPECT_EQ(p().app.recordModified, 0);
+  EXPECT_EQ(p().record.recordModified, 0);
   ASSERT_TRUE(driver->ChoosePage("TSkobetusyousai"));
   ASSERT_TRUE(driver->Type("CBbetu", u"x"));
-  EXPECT_EQ(p().app.recordModified, 1);
+  EXPECT_EQ(p().record.recordModified, 1);
 }
 
 TEST_F(EntryFieldsTest, AuthorPagesOpenOnlyAsHttpOrHttpsAddresses) {
@@ -190,12 +190,12 @@ TEST_F(EntryFieldsTest, NoteLabelsEmptyOrHalveJustTheirMemo) {
     pr.form().Msyuuroku->SetText(u"収録作品一二三四");
     pr.form().Mmokuzi->SetText(u"目次");
   }));
-  p().app.recordModified = 0;
+  p().record.recordModified = 0;
   ASSERT_TRUE(driver->ChoosePage("TSbasesyousai"));
   ASSERT_TRUE(driver->Click("LdelSyuuroku"));
   EXPECT_EQ(f().Msyuuroku->Text(), u"");
   EXPECT_EQ(f().Mtyuuki->Text(), u"一般注記の内容");
-  EXPECT_EQ(p().app.recordModified, 0);
+  EXPECT_EQ(p().record.recordModified, 0);
   ASSERT_TRUE(driver->Click("LhalfTyuuki"));
   EXPECT_EQ(f().Mtyuuki->Text(), u"一般注…");
   ASSERT_TRUE(driver->Click("LhalfTyuuki"));

@@ -35,7 +35,7 @@ TEST_F(GesturesTest, CloseGesturesOnTheFormAndThePanelRunTheCloseQuery) {
       // A modified record: the close query asks, and a refused save keeps
       // the window open.
       ASSERT_TRUE(d().Do([](Program& p) {
-        p.app.recordModified = 1;
+        p.record.recordModified = 1;
         p.steps.saveTourokuRecord = [](Program&, int, int) { return -9; };
       }));
       d().Boxes().Answer(MsgAnswer::kYes);

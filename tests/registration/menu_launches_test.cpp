@@ -53,8 +53,8 @@ class MenuLaunchTest : public kvtest::SpineFixture {
     ASSERT_TRUE(d().Running());
     Write(LockFile(5), {u"7"});
     ASSERT_TRUE(d().Do([](Program& p) {
-      p.app.tourokuNumber = 5;
-      p.app.recordLockHeld = 1;
+      p.record.tourokuNumber = 5;
+      p.record.recordLockHeld = 1;
       p.form().LBtienIndex->Items().Add(u"000005,夏");
       p.form().LBwebikkatu->Items().Add(u"D:\\KV41DATA\\b.txt,k,000005,007,0001,30");
     }));
@@ -125,8 +125,8 @@ TEST_F(MenuLaunchTest, AFailedLaunchTakesTheLockAndTheLineAgain) {
     ASSERT_TRUE(d().Click(item));
     EXPECT_TRUE(d().Running());
     EXPECT_EQ(d().FileLines(LockFile(5)), (std::vector<std::u16string>{u"7"}));
-    EXPECT_EQ(app().recordLockHeld, 1);
-    EXPECT_EQ(app().tourokuNumber, 5);
+    EXPECT_EQ(record().recordLockHeld, 1);
+    EXPECT_EQ(record().tourokuNumber, 5);
     EXPECT_EQ(ListBytes(), OtherLine() + OurLine());
     EXPECT_GE(LogSites().size(), 2u);
     // The queued keys were written: the close does not write them again.
@@ -160,7 +160,7 @@ TEST_F(MenuLaunchTest, AFailedLaunchAsksBeforeTakingTheLockOver) {
     EXPECT_EQ(Messages()[2], u"作業を継続しますか?");
     EXPECT_EQ(d().FileLines(LockFile(5)),
               (std::vector<std::u16string>{takeOver ? u"7" : u"3"}));
-    EXPECT_EQ(app().recordLockHeld > 0, takeOver);
+    EXPECT_EQ(record().recordLockHeld > 0, takeOver);
     EXPECT_EQ(ListBytes(), OtherLine() + OurLine());
     ASSERT_TRUE(d().Close());
     EXPECT_EQ(d().FileBytes(LockFile(5)).has_value(), !takeOver);
@@ -170,7 +170,7 @@ TEST_F(MenuLaunchTest, AFailedLaunchAsksBeforeTakingTheLockOver) {
 // Without a lock held before, none is taken after a failed launch.
 TEST_F(MenuLaunchTest, AFailedLaunchTakesNoLockThatWasNotHeld) {
   StartWithOpenRecord();
-  ASSERT_TRUE(d().Do([](Program& p) { p.app.recordLockHeld = 0; }));
+  ASSERT_TRUE(d().Do([](Program& p) { p.record.recordLockHeld = 0; }));
   Remove(LockFile(5));
   d().Launcher().FailNextOverlay();
   ASSERT_TRUE(d().Click("N9"));
@@ -249,7 +249,7 @@ TEST_F(MenuLaunchTest, UpdateCommandWithoutUpdaterCloses) {
   StartWithOpenRecord();
   ASSERT_TRUE(d().Do([](Program& p) {
     p.app.newerBuildResult = 1;
-    p.app.recordModified = 1;
+    p.record.recordModified = 1;
   }));
   bool lockedAtSave = false;
   ASSERT_TRUE(d().Do([this, &lockedAtSave](Program& p) {

@@ -75,6 +75,7 @@ class TourokuOpeningTest : public kvtest::StoreFixture {
 
   TMainForm& f() { return program->form(); }
   AppState& app() { return program->app; }
+  OpenRecord& record() { return program->record; }
 
   // Types TEXT into the accession field and presses Enter there.
   void Scan(std::u16string_view text) {
@@ -137,7 +138,7 @@ class TourokuOpeningTest : public kvtest::StoreFixture {
     }
     ASSERT_EQ(WriteTourokuStatusFromForm(program->store, program->storeState, form, n, 0), 0);
     ResetEntryForm(form, program->storeState.kobetu,
-                   EntryFormFlags{app().recordModified, app().zyosekiMode}, kResetAll);
+                   EntryFormFlags{record().recordModified, app().zyosekiMode}, kResetAll);
     boxes.Clear();
   }
 
@@ -171,7 +172,7 @@ TEST_F(TourokuOpeningTest, EmptyFieldOnlyTakesTheFocusBack) {
 
   EXPECT_EQ(program->application().Focused(), f().Eznum);
   EXPECT_FALSE(f().Psyosi->Enabled());
-  EXPECT_EQ(app().tourokuNumber, 0);
+  EXPECT_EQ(record().tourokuNumber, 0);
   EXPECT_TRUE(boxes.shown().empty());
   EXPECT_FALSE(LockFileExists(5));
 }
@@ -182,7 +183,7 @@ TEST_F(TourokuOpeningTest, EnterDuringACancelIsSwallowedAndClearsTheFlag) {
   f().Eznum->UserKey(u'\r');
 
   EXPECT_EQ(reg.cancelPending, 0);
-  EXPECT_EQ(app().tourokuNumber, 0);
+  EXPECT_EQ(record().tourokuNumber, 0);
   EXPECT_EQ(f().Eznum->Text(), u"5");
   EXPECT_FALSE(f().Psyosi->Enabled());
   EXPECT_FALSE(LockFileExists(5));
@@ -190,7 +191,7 @@ TEST_F(TourokuOpeningTest, EnterDuringACancelIsSwallowedAndClearsTheFlag) {
 
   // The next Enter opens the number.
   f().Eznum->UserKey(u'\r');
-  EXPECT_EQ(app().tourokuNumber, 5);
+  EXPECT_EQ(record().tourokuNumber, 5);
 }
 
 TEST_F(TourokuOpeningTest, FocusOnTheFieldEndsTheCancel) {
@@ -205,7 +206,7 @@ TEST_F(TourokuOpeningTest, UnreadableTextsAreRefusedWithTheirMessages) {
   EXPECT_EQ(Messages(), std::vector<std::u16string>{kFormatText});
   EXPECT_EQ(f().Eznum->Text(), u"");
   EXPECT_EQ(program->application().Focused(), f().Eznum);
-  EXPECT_EQ(app().tourokuNumber, 0);
+  EXPECT_EQ(record().tourokuNumber, 0);
   // The entry panels stay enabled after a format stop.
   EXPECT_TRUE(f().Psyosi->Enabled());
 
@@ -236,7 +237,7 @@ TEST_F(TourokuOpeningTest, AnotherSchoolsBarcodeIsRefusedWhenTheOptionChecks) {
   EXPECT_EQ(program->application().Focused(), f().Eznum);
   EXPECT_FALSE(f().Psyosi->Enabled());
   EXPECT_FALSE(f().PbaseData->Enabled());
-  EXPECT_EQ(app().tourokuNumber, 0);
+  EXPECT_EQ(record().tourokuNumber, 0);
   EXPECT_FALSE(LockFileExists(4567));
 
   // The own school's barcode opens its number.
@@ -244,7 +245,7 @@ TEST_F(TourokuOpeningTest, AnotherSchoolsBarcodeIsRefusedWhenTheOptionChecks) {
   Scan(u"0005004567");
   EXPECT_TRUE(boxes.shown().empty());
   EXPECT_EQ(reg.scanSchoolNumber, 5);
-  EXPECT_EQ(app().tourokuNumber, 4567);
+  EXPECT_EQ(record().tourokuNumber, 4567);
   EXPECT_EQ(f().Eznum->Text(), u"004567");
 }
 
@@ -254,19 +255,19 @@ TEST_F(TourokuOpeningTest, FreeNumberOpensUnderItsLockAndKeepsTheForm) {
   f().EbookN->SetText(u"夏の庭");
   f().Mbsyosi->SetText(u"");
   f().Bszeisave->SetTag(8);
-  program->lookup.existingRecordFlag = 1;  // left by the number opened before
+  program->record.existingRecordFlag = 1;  // left by the number opened before
   Scan(u"5");
 
   EXPECT_TRUE(boxes.shown().empty());
-  EXPECT_EQ(app().tourokuNumber, 5);
-  EXPECT_EQ(app().tourokuNumberText, u"000005");
-  EXPECT_EQ(app().indexAccessionText, u"5");
+  EXPECT_EQ(record().tourokuNumber, 5);
+  EXPECT_EQ(record().tourokuNumberText, u"000005");
+  EXPECT_EQ(record().indexAccessionText, u"5");
   EXPECT_EQ(f().Lznum->Caption(), u"5");
   EXPECT_EQ(f().Eznum->Text(), u"000005");
   EXPECT_EQ(reg.lastTourokuNumber, 5);
-  EXPECT_EQ(app().recordLockHeld, 1);
+  EXPECT_EQ(record().recordLockHeld, 1);
   EXPECT_EQ(LockFileContent(5), "7\r\n");
-  EXPECT_EQ(program->lookup.existingRecordFlag, 0);
+  EXPECT_EQ(program->record.existingRecordFlag, 0);
   EXPECT_EQ(f().EbookN->Text(), u"夏の庭");
   EXPECT_EQ(f().Eszei->Text(), u"8");  // the saved tax rate
   ExpectOpenForEditing();
@@ -291,12 +292,12 @@ TEST_F(TourokuOpeningTest, AutoLoadAppliesTheDefaultsInsteadOfTheSavedTaxRate) {
 
   // Auto-load set while no defaults could be loaded: neither is applied.
   ResetEntryForm(f(), program->storeState.kobetu,
-                 EntryFormFlags{app().recordModified, app().zyosekiMode}, kResetAll);
+                 EntryFormFlags{record().recordModified, app().zyosekiMode}, kResetAll);
   LockTourokuNumber(program->store, 5, 7, kHaitaRelease);
   f().Eznum->SetEnabled(true);
   reg.applyKobetuDefaults = nullptr;
   Scan(u"6");
-  EXPECT_EQ(app().tourokuNumber, 6);
+  EXPECT_EQ(record().tourokuNumber, 6);
   EXPECT_EQ(f().Eszei->Text(), u"");
 }
 
@@ -333,7 +334,7 @@ TEST_F(TourokuOpeningTest, WithoutTheLookupPanelCommitCommandsFollowTheMode) {
     f().N5->SetEnabled(false);
     f().Bwktouroku->SetEnabled(false);
     Scan(IntText(++n));
-    ASSERT_EQ(app().tourokuNumber, n);
+    ASSERT_EQ(record().tourokuNumber, n);
 
     ExpectOpenForEditing();
     EXPECT_EQ(f().N3->Enabled(), c.commitEnabled);
@@ -381,8 +382,8 @@ TEST_F(TourokuOpeningTest, RegisteredRecordFillsTheFormFromItsOwnFieldsOnly) {
   EXPECT_EQ(f().Mbsansyou->Text(), u"");
   // No book mark was stored: it comes from the author reading.
   EXPECT_EQ(f().Etosyo->Text(), u"ユモ");
-  EXPECT_EQ(app().recordModified, 1);
-  EXPECT_EQ(program->lookup.existingRecordFlag, 1);
+  EXPECT_EQ(record().recordModified, 1);
+  EXPECT_EQ(program->record.existingRecordFlag, 1);
   EXPECT_EQ(LockFileContent(5), "7\r\n");
   ExpectOpenForEditing();
   EXPECT_TRUE(LogLines().empty());
@@ -408,8 +409,8 @@ TEST_F(TourokuOpeningTest, MissingHoldingsSlotIsReportedAndTheOpeningGoesOn) {
   EXPECT_EQ(LogLines(), std::vector<std::u16string>{
                             u"09:00:00,19,121,004,個別館書誌データ不在！,5/0,KVTERM01,librarian"});
   EXPECT_EQ(f().EbookN->Text(), u"夏の庭");
-  EXPECT_EQ(app().recordModified, 0);
-  EXPECT_EQ(program->lookup.existingRecordFlag, 1);
+  EXPECT_EQ(record().recordModified, 0);
+  EXPECT_EQ(program->record.existingRecordFlag, 1);
   ExpectOpenForEditing();
 }
 
@@ -419,10 +420,10 @@ TEST_F(TourokuOpeningTest, RegisteredNumberWithoutItsBlockFileOpensEmpty) {
   Scan(u"5");
 
   EXPECT_TRUE(boxes.shown().empty());
-  EXPECT_EQ(program->lookup.existingRecordFlag, 1);
+  EXPECT_EQ(program->record.existingRecordFlag, 1);
   EXPECT_EQ(f().EbookN->Text(), u"入力済みの書名");
   EXPECT_EQ(f().Mbsyosi->Text(), u"");
-  EXPECT_EQ(app().recordModified, 0);
+  EXPECT_EQ(record().recordModified, 0);
   ExpectOpenForEditing();
 }
 
@@ -435,7 +436,7 @@ TEST_F(TourokuOpeningTest, StatusRecordOfAnotherNumberStopsAndLogs) {
   wrong.statusCode = kStatusRegistered;
   block.replace(4 * 40, 40, wrong.Encode());
   tree.WriteHost(StatusBlockFilePath(u"D:", 0), block);
-  app().recordModified = 1;
+  record().recordModified = 1;
   Scan(u"5");
 
   EXPECT_EQ(Messages(), std::vector<std::u16string>{kStatusErrorText});
@@ -443,13 +444,13 @@ TEST_F(TourokuOpeningTest, StatusRecordOfAnotherNumberStopsAndLogs) {
                             u"09:00:00,19,121,004,書誌登録管理ファイル参照失敗！,5/-3,KVTERM01,"
                             u"librarian"});
   EXPECT_EQ(program->log.lastResult, -3);
-  EXPECT_EQ(app().recordModified, 0);
+  EXPECT_EQ(record().recordModified, 0);
   EXPECT_FALSE(f().Psyosi->Enabled());
   EXPECT_FALSE(f().PbaseData->Enabled());
   // The field keeps the number and stays usable; the lock is given back.
   EXPECT_TRUE(f().Eznum->Enabled());
   EXPECT_EQ(f().Eznum->Text(), u"000005");
-  EXPECT_EQ(app().recordLockHeld, 0);
+  EXPECT_EQ(record().recordLockHeld, 0);
   EXPECT_FALSE(LockFileExists(5));
   EXPECT_FALSE(f().Bcancel->Enabled());
 }
@@ -464,13 +465,13 @@ TEST_F(TourokuOpeningTest, UnreadableBibliographicSlotStopsAndGivesTheLockBack) 
   EXPECT_TRUE(boxes.shown().empty());
   EXPECT_EQ(f().Mbsyosi->Text(), u"基本書誌エラー！");
   EXPECT_EQ(program->log.lastResult, -2);
-  EXPECT_EQ(app().recordModified, 0);
+  EXPECT_EQ(record().recordModified, 0);
   EXPECT_FALSE(f().Psyosi->Enabled());
   EXPECT_FALSE(f().PbaseData->Enabled());
   EXPECT_TRUE(f().Eznum->Enabled());
-  EXPECT_EQ(app().recordLockHeld, 0);
+  EXPECT_EQ(record().recordLockHeld, 0);
   EXPECT_FALSE(LockFileExists(5));
-  EXPECT_EQ(program->lookup.existingRecordFlag, 0);
+  EXPECT_EQ(program->record.existingRecordFlag, 0);
 }
 
 // ---- The lock held elsewhere ----
@@ -487,8 +488,8 @@ TEST_F(TourokuOpeningTest, LockHeldElsewhereAndNoEmptiesTheField) {
   EXPECT_EQ(boxes.shown()[1].kind, MsgKind::kConfirm);
   EXPECT_EQ(boxes.shown()[1].text, kContinueQuestion);
   EXPECT_EQ(boxes.shown()[1].caption, kContinueCaption);
-  EXPECT_EQ(app().recordLockHeld, 0);
-  EXPECT_EQ(app().tourokuNumber, 0);
+  EXPECT_EQ(record().recordLockHeld, 0);
+  EXPECT_EQ(record().tourokuNumber, 0);
   EXPECT_EQ(f().Eznum->Text(), u"");
   EXPECT_EQ(program->application().Focused(), f().Eznum);
   EXPECT_TRUE(f().Eznum->Enabled());
@@ -503,9 +504,9 @@ TEST_F(TourokuOpeningTest, LockHeldElsewhereAndYesTakesItOver) {
   Scan(u"5");
 
   ASSERT_EQ(boxes.shown().size(), 2u);
-  EXPECT_EQ(app().recordLockHeld, 1);
+  EXPECT_EQ(record().recordLockHeld, 1);
   EXPECT_EQ(LockFileContent(5), "7\r\n");
-  EXPECT_EQ(app().tourokuNumber, 5);
+  EXPECT_EQ(record().tourokuNumber, 5);
   ExpectOpenForEditing();
 }
 
@@ -539,10 +540,10 @@ TEST_F(TourokuOpeningTest, AnOpeningGivesBackTheLockStillHeldForAnotherNumber) {
     }
     Scan(c.second);
     EXPECT_FALSE(LockFileExists(5));
-    EXPECT_EQ(app().tourokuNumber, c.openAfter);
+    EXPECT_EQ(record().tourokuNumber, c.openAfter);
     EXPECT_EQ(LockFileExists(6), c.openAfter == 6 || c.otherTerminalHoldsIt);
     if (c.openAfter == 6) {
-      EXPECT_EQ(app().recordLockHeld, 1);
+      EXPECT_EQ(record().recordLockHeld, 1);
     }
     // The close (or the next commit) releases the one lock now held.
     ReleaseRecordLock(*program);
@@ -555,7 +556,7 @@ TEST_F(TourokuOpeningTest, AnOpeningGivesBackTheLockStillHeldForAnotherNumber) {
 TEST_F(TourokuOpeningTest, BelowLockLevel3NoLockIsTaken) {
   program->store.lockLevel = 2;
   Scan(u"5");
-  EXPECT_EQ(app().recordLockHeld, 1);
+  EXPECT_EQ(record().recordLockHeld, 1);
   EXPECT_FALSE(LockFileExists(5));
   ExpectOpenForEditing();
 }
@@ -565,10 +566,10 @@ TEST_F(TourokuOpeningTest, BelowLockLevel3NoLockIsTaken) {
 TEST_F(TourokuOpeningTest, UpFromTheStartSearchesFromOne) {
   PlaceStatusBlock(0, {1, 2});
   ASSERT_TRUE(f().Bzup->UserClick());
-  EXPECT_EQ(app().tourokuNumber, 3);
+  EXPECT_EQ(record().tourokuNumber, 3);
   EXPECT_EQ(f().Eznum->Text(), u"000003");
   EXPECT_EQ(reg.lastTourokuNumber, 3);
-  EXPECT_EQ(program->lookup.existingRecordFlag, 0);
+  EXPECT_EQ(program->record.existingRecordFlag, 0);
   ExpectOpenForEditing();
 }
 
@@ -578,7 +579,7 @@ TEST_F(TourokuOpeningTest, DownAtOneOrBelowOnlyFocuses) {
     reg.lastTourokuNumber = last;
     ASSERT_TRUE(f().Bzdown->UserClick());
     EXPECT_EQ(program->application().Focused(), f().Eznum);
-    EXPECT_EQ(app().tourokuNumber, 0);
+    EXPECT_EQ(record().tourokuNumber, 0);
     EXPECT_EQ(f().Eznum->Text(), u"");
     EXPECT_EQ(reg.lastTourokuNumber, last);
   }
@@ -593,7 +594,7 @@ TEST_F(TourokuOpeningTest, UpAndDownStepAcrossAMissingBlock) {
 
   reg.lastTourokuNumber = 999;
   ASSERT_TRUE(f().Bzup->UserClick());
-  EXPECT_EQ(app().tourokuNumber, 1001);
+  EXPECT_EQ(record().tourokuNumber, 1001);
   EXPECT_EQ(f().Eznum->Text(), u"001001");
 
   LockTourokuNumber(program->store, 1001, 7, kHaitaRelease);
@@ -602,7 +603,7 @@ TEST_F(TourokuOpeningTest, UpAndDownStepAcrossAMissingBlock) {
   }
   reg.lastTourokuNumber = 2002;
   ASSERT_TRUE(f().Bzdown->UserClick());
-  EXPECT_EQ(app().tourokuNumber, 2000);
+  EXPECT_EQ(record().tourokuNumber, 2000);
   EXPECT_EQ(f().Eznum->Text(), u"002000");
   EXPECT_EQ(reg.lastTourokuNumber, 2000);
 }
@@ -615,7 +616,7 @@ TEST_F(TourokuOpeningTest, FoundNumberTheConversionReadsOtherwiseIsNotOpened) {
   EXPECT_EQ(f().Eznum->Text(), u"100001");
   EXPECT_EQ(reg.lastTourokuNumber, 100001);
   EXPECT_EQ(program->application().Focused(), f().Eznum);
-  EXPECT_EQ(app().tourokuNumber, 0);
+  EXPECT_EQ(record().tourokuNumber, 0);
   EXPECT_FALSE(f().Psyosi->Enabled());
   EXPECT_FALSE(LockFileExists(1));
   EXPECT_FALSE(LockFileExists(100001));

@@ -119,7 +119,7 @@ TEST(HatModeTest, OrderLinesAreReceivedOneByOneAndAcceptancesRecorded) {
   EXPECT_EQ(*d->FileBytes(kAcceptFile), earlier);
 
   ASSERT_TRUE(d->Type("Eznum", u"0012000001\n"));
-  ASSERT_EQ(d->program()->app.tourokuNumber, 1);
+  ASSERT_EQ(d->program()->record.tourokuNumber, 1);
   CompleteHoldings(*d);
   ASSERT_TRUE(d->Click("Bhatsave"));
   const std::string accepted =
@@ -221,7 +221,7 @@ TEST(HatModeTest, TheCloseButtonAsksBeforeGivingUpAnEditedRecord) {
   ASSERT_TRUE(d->WriteFileLines(kHatFile, {OrderLine(u"0011", u"坊っちゃん", u"1")}));
   ASSERT_TRUE(d->Start({u"19", u"ha"}));
   ASSERT_TRUE(d->Type("Eznum", u"0012000001\n"));
-  d->Do([](Program& p) { p.app.recordModified = 1; });
+  d->Do([](Program& p) { p.record.recordModified = 1; });
   d->Boxes().Answer(MsgAnswer::kNo);
   ASSERT_TRUE(d->Click("Bhatclose"));
   EXPECT_TRUE(d->Running());
@@ -376,8 +376,8 @@ TEST_F(KasiModeTest, ItemsOpenOneAfterAnotherAndBadLinesAreSkipped) {
   EXPECT_TRUE(f.Pkasiitiran->Visible());
   EXPECT_EQ(f.Eznum->Text(), u"120");
   EXPECT_EQ(f.EbookN->Text(), u"本120");
-  EXPECT_EQ(p.app.tourokuNumber, 120);
-  EXPECT_EQ(p.lookup.existingRecordFlag, 1);
+  EXPECT_EQ(p.record.tourokuNumber, 120);
+  EXPECT_EQ(p.record.existingRecordFlag, 1);
   EXPECT_FALSE(f.Eznum->Enabled());
   EXPECT_EQ(d->Focused(), f.EbookN);
   // No per-record lock in this mode.
@@ -387,21 +387,21 @@ TEST_F(KasiModeTest, ItemsOpenOneAfterAnotherAndBadLinesAreSkipped) {
   // and nothing is open.
   f.EbookN->SetText(u"本120改");
   ASSERT_TRUE(d->Click("Bkasitouroku"));
-  EXPECT_EQ(p.app.tourokuNumber, 0);
+  EXPECT_EQ(p.record.tourokuNumber, 0);
   EXPECT_EQ(f.EbookN->Text(), u"");
   // "登録" with nothing open saves nothing and moves on: 999 is not
   // registered (told), 500 withdrawn (skipped without a word).
   const size_t boxes = d->BoxesShown().size();
   ASSERT_TRUE(d->Click("Bkasitouroku"));
-  EXPECT_EQ(p.app.tourokuNumber, 0);
+  EXPECT_EQ(p.record.tourokuNumber, 0);
   ASSERT_EQ(d->BoxesShown().size(), boxes + 1);
   EXPECT_EQ(d->BoxesShown().back().text, kKasiUnregisteredMessage);
   ASSERT_TRUE(d->Click("Bkasican"));
-  EXPECT_EQ(p.app.tourokuNumber, 0);
+  EXPECT_EQ(p.record.tourokuNumber, 0);
   EXPECT_EQ(d->BoxesShown().size(), boxes + 1);
   ASSERT_TRUE(d->Click("Bkasican"));
   EXPECT_EQ(f.EbookN->Text(), u"本457");
-  EXPECT_EQ(p.app.tourokuNumber, 457);
+  EXPECT_EQ(p.record.tourokuNumber, 457);
 
   // The last item registered: the window closes and the close returns to
   // the loan-status program.
@@ -427,7 +427,7 @@ TEST_F(KasiModeTest, TheEndButtonAsksWhileItemsAreLeft) {
   EXPECT_TRUE(d->Running());
   EXPECT_EQ(d->BoxesShown().back().text, kKasiEndQuestion);
   // An edited item is asked about when skipped; No gives the change up.
-  d->Do([](Program& p) { p.app.recordModified = 1; });
+  d->Do([](Program& p) { p.record.recordModified = 1; });
   d->Boxes().Answer(MsgAnswer::kNo);
   ASSERT_TRUE(d->Click("Bkasican"));
   EXPECT_EQ(d->BoxesShown().back().text, kSaveAtCloseQuestion);

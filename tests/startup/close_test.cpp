@@ -100,7 +100,7 @@ TEST_F(CloseWithRecordTest, StepsRunInTheirOrder) {
   EXPECT_TRUE(d().Form().LtienIndexNum->Visible());
   EXPECT_EQ(d().Form().LtienIndexNum->Caption(), u"2 件のインデックスを書き込み中・・");
   EXPECT_EQ(LogSites(), (Sites{u"104", u"106", u"117"}));
-  EXPECT_EQ(app().recordModified, 0);
+  EXPECT_EQ(record().recordModified, 0);
   EXPECT_TRUE(d().Launches().empty());
   EXPECT_EQ(app().exitCode, 0);
 }
@@ -143,15 +143,15 @@ TEST_F(CloseWithRecordTest, SaveOfferedAtClose) {
       EXPECT_EQ(LogDetail(u"116"), c.detail116);
     }
     if (c.closed) {
-      EXPECT_EQ(app().recordModified, 0);
+      EXPECT_EQ(record().recordModified, 0);
       EXPECT_FALSE(d().FileExists(LockFile(123)));
-      EXPECT_EQ(app().recordLockHeld, 0);
+      EXPECT_EQ(record().recordLockHeld, 0);
       EXPECT_TRUE(Called("updateKidouMenuList0"));
     } else {
       // Nothing of the close ran: the record, its lock and the queues stay.
-      EXPECT_EQ(app().recordModified, 1);
+      EXPECT_EQ(record().recordModified, 1);
       EXPECT_TRUE(d().FileExists(LockFile(123)));
-      EXPECT_EQ(app().recordLockHeld, 1);
+      EXPECT_EQ(record().recordLockHeld, 1);
       EXPECT_EQ(calls, std::vector<std::string>{"saveTourokuRecord123,0"});
       EXPECT_EQ(d().Form().LBtienIndex->Items().Count(), 2);
       EXPECT_FALSE(d().Form().Ptien->Visible());

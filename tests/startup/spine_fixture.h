@@ -62,6 +62,7 @@ class SpineFixture : public ::testing::Test {
   kv::HeadlessDriver& d() { return *driver; }
   kv::Program& program() { return *driver->program(); }
   kv::AppState& app() { return driver->program()->app; }
+  kv::OpenRecord& record() { return driver->program()->record; }
 
   void Write(std::u16string_view path, const std::vector<std::u16string>& lines) {
     ASSERT_TRUE(driver->WriteFileLines(path, lines)) << kv::ToUtf8(path);

@@ -503,17 +503,17 @@ TEST_F(StartupTest, CorrectionModeArguments) {
       EXPECT_EQ(f.Egenbo->Text(), u"原簿7");
       EXPECT_TRUE(f.Psyosi->Enabled());
       EXPECT_TRUE(f.PbaseData->Enabled());
-      EXPECT_EQ(app().recordModified, 1);
+      EXPECT_EQ(record().recordModified, 1);
       EXPECT_EQ(app().openRecordPending, 0);
-      EXPECT_EQ(app().tourokuNumber, 123);
-      EXPECT_EQ(app().tourokuNumberText, u"000123");
-      EXPECT_EQ(app().indexAccessionText, u"123");
+      EXPECT_EQ(record().tourokuNumber, 123);
+      EXPECT_EQ(record().tourokuNumberText, u"000123");
+      EXPECT_EQ(record().indexAccessionText, u"123");
       EXPECT_EQ(f.Lznum->Caption(), u"123");
-      EXPECT_EQ(program().lookup.existingRecordFlag, 1);
+      EXPECT_EQ(program().record.existingRecordFlag, 1);
       EXPECT_TRUE(d().FileExists(LockFile(123)));
     } else {
-      EXPECT_EQ(app().tourokuNumber, 0);
-      EXPECT_EQ(app().recordModified, 0);
+      EXPECT_EQ(record().tourokuNumber, 0);
+      EXPECT_EQ(record().recordModified, 0);
       EXPECT_EQ(f.Eznum->Text(), u"");
       EXPECT_TRUE(f.Eznum->Focused());
       EXPECT_FALSE(d().FileExists(LockFile(123)));
@@ -585,7 +585,7 @@ TEST_F(ActivationTest, LockHeldElsewhereTakenOverOnYes) {
   d().Boxes().Answer(MsgAnswer::kYes);
   ASSERT_TRUE(d().Start({u"19", u"sk", u"123"}));
   EXPECT_TRUE(d().Running());
-  EXPECT_EQ(app().recordLockHeld, 1);
+  EXPECT_EQ(record().recordLockHeld, 1);
   EXPECT_EQ(d().FileLines(LockFile(123)), std::vector<std::u16string>{u"7"});
 }
 
@@ -631,7 +631,7 @@ TEST_F(ActivationTest, OrderListUnusableReturnsToTheOrderBook) {
     EXPECT_EQ(LogSites(), (Sites{u"106", u"114", u"115"}));
     EXPECT_EQ(Overlays(), c.launches);
     EXPECT_EQ(calls.back(), "updateKidouMenuList0");
-    EXPECT_EQ(app().recordModified, 0);
+    EXPECT_EQ(record().recordModified, 0);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "formats/store_state.h"
 #include "platform/text.h"
 #include "program/lookup_state.h"
+#include "program/open_record.h"
 #include "program/syosi_state.h"
 
 namespace kv {
@@ -42,6 +43,7 @@ std::vector<std::u16string*> AllFields(FetchedSyosi& f) {
 
 TEST(FetchedSyosiResetTest, ClearsTheRecordAndTheWorkingValues) {
   TMainForm form;
+  OpenRecord record;
   LookupState lookup;
   SyosiState syosi;
   StoreState store;
@@ -49,7 +51,7 @@ TEST(FetchedSyosiResetTest, ClearsTheRecordAndTheWorkingValues) {
 
   for (std::u16string* field : AllFields(lookup.fetchedSyosi)) *field = u"x";
   lookup.fetchedSyosi.researchNote = u"OPAC再検索";
-  lookup.existingRecordFlag = 1;
+  record.existingRecordFlag = 1;
   lookup.noSyosiFlag = 1;
   lookup.listPrice = 1500;
   lookup.parseText = u"kept";
@@ -85,12 +87,12 @@ TEST(FetchedSyosiResetTest, ClearsTheRecordAndTheWorkingValues) {
     box->SetItemIndex(0);
   }
 
-  ResetFetchedSyosi(form, lookup, syosi, store, analyzer);
+  ResetFetchedSyosi(form, record, lookup, syosi, store, analyzer);
 
   FetchedSyosi expected;
   expected.researchNote = u"OPAC再検索";
   EXPECT_TRUE(lookup.fetchedSyosi == expected);
-  EXPECT_EQ(lookup.existingRecordFlag, 0);
+  EXPECT_EQ(record.existingRecordFlag, 0);
   EXPECT_EQ(lookup.noSyosiFlag, 0);
   EXPECT_EQ(lookup.listPrice, 0);
   EXPECT_EQ(ToUtf8(lookup.parseText), "kept");  // the parsers' working texts stay

@@ -173,7 +173,7 @@ class SaveTourokuTest : public ::testing::Test {
     for (Control* c : CommitControls()) c->SetEnabled(true);
     f.Bwebtouroku->SetEnabled(true);
     f.Bndlsai->Show();
-    program->app.recordModified = 1;
+    program->record.recordModified = 1;
   }
 
   std::vector<Control*> CommitControls() {
@@ -259,7 +259,7 @@ TEST_F(SaveTourokuTest, SaveTourokuWritesEveryFileOfAFirstRegistration) {
   EXPECT_EQ(form().Mbsyosi->Text(), u"");
   EXPECT_EQ(form().Llastzn->Caption(), u"2005");
   EXPECT_EQ(form().Ltotalzn->Caption(), u"1");
-  EXPECT_EQ(program->app.recordModified, 0);
+  EXPECT_EQ(program->record.recordModified, 0);
   EXPECT_EQ(form().Lwebsyozou->Tag(), 0);
   // The commands stay disabled and the hourglass shown: the caller decides.
   for (Control* c : CommitControls()) EXPECT_FALSE(c->Enabled()) << c->Name();
@@ -273,7 +273,7 @@ TEST_F(SaveTourokuTest, SaveTourokuKeepModeLeavesTheRecordInTheForm) {
   ASSERT_EQ(Save(2005, kSaveKeepForm), kSaveDone);
   EXPECT_EQ(form().EbookN->Text(), u"ぐりとぐら");
   EXPECT_EQ(form().Mbsyosi->Text(), kSyosiText);
-  EXPECT_EQ(program->app.recordModified, 0);
+  EXPECT_EQ(program->record.recordModified, 0);
   EXPECT_EQ(tree.ReadHost(kBsyosi2), BlockWith(2048, 2, 2005, kSyosiText));
 }
 
@@ -294,7 +294,7 @@ TEST_F(SaveTourokuTest, SaveTourokuCountsOnlyANumberNotRegisteredWhenOpened) {
     Start();
     program->storeState.highestBlockNumber = 2;
     TypeRecord(IntText(c.accession));
-    program->lookup.existingRecordFlag = c.existing;
+    program->record.existingRecordFlag = c.existing;
     ASSERT_EQ(Save(c.accession), kSaveDone);
     EXPECT_EQ(tree.ReadHost(kEbase), c.expected) << c.existing << " " << c.accession;
   }
@@ -308,7 +308,7 @@ TEST_F(SaveTourokuTest, SaveTourokuRefusesANumberOutsideTheStoreAtOnce) {
     EXPECT_EQ(Save(accession), kSaveNothing) << accession;
     EXPECT_TRUE(boxes.shown().empty());
     EXPECT_TRUE(form().N3->Enabled());
-    EXPECT_EQ(program->app.recordModified, 1);
+    EXPECT_EQ(program->record.recordModified, 1);
   }
   EXPECT_FALSE(tree.HostExists(kLogFile));
   EXPECT_TRUE(NoRecordFile());
@@ -324,7 +324,7 @@ TEST_F(SaveTourokuTest, SaveTourokuWithoutARecordWritesNothing) {
   EXPECT_EQ(Save(), kSaveNothing);
   EXPECT_TRUE(NoRecordFile());
   EXPECT_TRUE(boxes.shown().empty());
-  EXPECT_EQ(program->app.recordModified, 0);
+  EXPECT_EQ(program->record.recordModified, 0);
   EXPECT_FALSE(form().N3->Enabled());
 }
 
@@ -361,7 +361,7 @@ TEST_F(SaveTourokuTest, SaveTourokuDeclinedChangesNothing) {
     EXPECT_EQ(form().CBhimoku->Text(), c.himokuAfter) << c.what;
     EXPECT_EQ(form().EbookN->Text(), u"ぐりとぐら");
     EXPECT_EQ(form().Mbsyosi->Text(), u"");
-    EXPECT_EQ(program->app.recordModified, 1);
+    EXPECT_EQ(program->record.recordModified, 1);
     EXPECT_TRUE(form().Bndlsai->Visible());
     EXPECT_TRUE(form().Bwebtouroku->Enabled());
     EXPECT_TRUE(form().N3->Enabled());
@@ -418,7 +418,7 @@ TEST_F(SaveTourokuTest, SaveTourokuKeepsTheFormWhenTheBibliographicSlotIsLocked)
   // The typed record, the flag and the controls as they were.
   EXPECT_EQ(form().EbookN->Text(), u"ぐりとぐら");
   EXPECT_EQ(form().Eznum->Text(), u"2005");
-  EXPECT_EQ(program->app.recordModified, 1);
+  EXPECT_EQ(program->record.recordModified, 1);
   EXPECT_EQ(form().Lwebsyozou->Tag(), 0);
   for (Control* c : CommitControls()) {
     if (c != form().N30) {
@@ -492,7 +492,7 @@ TEST_F(SaveTourokuTest, SaveTourokuStopsBeforeAnyWriteWhenTheFoundedGroupIsTaken
     EXPECT_EQ(laterSteps, 0);
     EXPECT_TRUE(NoRecordFile());
     EXPECT_EQ(form().EbookN->Text(), u"ぐりとぐら");
-    EXPECT_EQ(program->app.recordModified, 1);
+    EXPECT_EQ(program->record.recordModified, 1);
     for (Control* control : CommitControls()) {
       EXPECT_EQ(control->Enabled(), control != form().N30) << control->Name();
     }
