@@ -194,7 +194,6 @@ class RegistrationTree {
   }
 
   kv::Program& program() { return *program_; }
-  kv::RegistrationState& reg() { return reg_; }
   kv::ScriptedMessageBoxes& boxes() { return boxes_; }
 
   std::string Host(std::u16string_view winPath) const {
@@ -324,8 +323,8 @@ class RegistrationTree {
     kv::WireHaitaWaitSign(p.store, f);
     if (kv::LoadEbaseCountersToForm(p.store, p.storeState, f) != 0) Fail("no counters");
     if (p.storeState.highestBlockNumber != kBlocks - 1) Fail("wrong highest block");
-    kv::WireTourokuOpening(p, reg_);
-    kv::WireCommitCommands(p, reg_);
+    kv::WireTourokuOpening(p);
+    kv::WireCommitCommands(p);
     f.Show();
     p.application().UserActivateWindow();
     kv::SetWaitingForNumber(p);
@@ -341,7 +340,6 @@ class RegistrationTree {
   kv::TourokuStatusRecord statusTemplate_;
   std::string counters_;
   double generationSeconds_ = 0;
-  kv::RegistrationState reg_;
   std::unique_ptr<kv::Program> program_;
 };
 
@@ -494,9 +492,9 @@ bool StoredAsMade(const RegistrationTree& t, int n) {
 // Back to waiting for a number through the cancel command, as the librarian
 // leaves an item opened by mistake: the question answered Yes, the lock
 // released, the form reset.
-void CancelOpenItem(kv::Program& p, kv::RegistrationState& reg, kv::ScriptedMessageBoxes& boxes) {
+void CancelOpenItem(kv::Program& p, kv::ScriptedMessageBoxes& boxes) {
   if (p.record.recordModified != 0) boxes.Answer(kv::MsgAnswer::kYes);
-  kv::BcancelClick(p, reg);
+  kv::BcancelClick(p);
   boxes.Clear();
 }
 
@@ -505,7 +503,7 @@ void CancelOpenItem(kv::Program& p, kv::RegistrationState& reg, kv::ScriptedMess
 bool OpenItem(RegistrationTree& t, int n) {
   kv::Program& p = t.program();
   p.form().Eznum->SetText(kv::IntText(n));
-  kv::EnterTourokuNumber(p, t.reg());
+  kv::EnterTourokuNumber(p);
   return p.record.tourokuNumber == n && p.record.recordLockHeld == 1 &&
          p.record.existingRecordFlag == 1 && p.record.recordModified == 1 &&
          t.boxes().shown().empty();
@@ -524,14 +522,14 @@ void BM_OpenRegisteredItem(benchmark::State& st) {
     p.store.gyoumuDrive = GyoumuOf(foreign);
     st.SetIterationTime(times.Road([&] { opened = OpenItem(t, n); }));
     if (!opened) break;
-    CancelOpenItem(p, t.reg(), t.boxes());
+    CancelOpenItem(p, t.boxes());
     times.Floor([&] { FloorOpenOnce(floor, n); });
     floor_files::ReleaseLockFile(floor.RecordLock(n));
     if (foreign != 0) {
       p.store.gyoumuDrive = GyoumuOf(0);
       times.Empty([&] { opened = OpenItem(t, n); });
       if (!opened) break;
-      CancelOpenItem(p, t.reg(), t.boxes());
+      CancelOpenItem(p, t.boxes());
     }
   }
   p.store.gyoumuDrive = GyoumuOf(0);
@@ -572,7 +570,7 @@ void BM_SaveRegisteredItem(benchmark::State& st) {
   }
   p.store.gyoumuDrive = GyoumuOf(0);
   p.application().SetCursor(kv::CursorShape::kNormal);
-  CancelOpenItem(p, t.reg(), t.boxes());
+  CancelOpenItem(p, t.boxes());
 
   // An item opened and saved unchanged is stored as it was made.
   st.counters["unchanged"] = StoredAsMade(t, kSavedItem) ? 1 : 0;

@@ -53,7 +53,6 @@ void FuzzWebHandover(const uint8_t* data, size_t size) {
 void FuzzHatLines(const uint8_t* data, size_t size) {
   const std::vector<std::u16string> lines = Lines(data, size);
   kv::Program& program = FuzzProgram();
-  kv::RegistrationState reg;
   program.form().LBhatkari->Items().Assign(lines);
   // Each line in turn, as the order receipt goes through them.
   for (int drop = 0;; drop = 1) {
@@ -62,7 +61,7 @@ void FuzzHatLines(const uint8_t* data, size_t size) {
     const int at = drop == 1 && before > 0 ? 1 : 0;
     const std::u16string next = at < before ? items.Get(at) : std::u16string();
     const bool hasNext = at < before;
-    const int result = kv::FillFormFromHatLine(program, reg, drop);
+    const int result = kv::FillFormFromHatLine(program, drop);
     KV_FUZZ_CHECK(program.record.numberOpen == 0);
     KV_FUZZ_CHECK(items.Count() == before - at);
     if (!hasNext) {

@@ -4,8 +4,6 @@
 
 namespace kv {
 
-TMainForm* MainForm = nullptr;
-
 const ControlTable& MainFormControlTable() {
   static const ControlTable table = [] {
     ControlTable t;
@@ -37,12 +35,9 @@ TMainForm::TMainForm(const ControlTable& table, Application* app) : Form(app, "M
   SetFont(u"ＭＳ Ｐゴシック", 11);
   report_ = Build(table);
   BindMembers();
-  MainForm = this;
 }
 
-TMainForm::~TMainForm() {
-  if (MainForm == this) MainForm = nullptr;
-}
+TMainForm::~TMainForm() = default;
 
 template <class T>
 T* TMainForm::BindMember(std::string_view name) {

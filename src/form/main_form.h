@@ -1,9 +1,9 @@
 #pragma once
-// TMainForm, the program's one window, and MainForm, its one instance.
+// TMainForm, the program's one window; the program owns its one instance.
 // The form is data: main_form_controls.def lists every control (kind,
 // parent, rectangle, caption, flags, Tag, hint, items, up-down associates,
 // grid sizes, status panels). The same table gives the typed members, so
-// that code reads MainForm->Eznum (a kv::Edit*).
+// that code reads form.Eznum (a kv::Edit*).
 #include <string_view>
 
 #include "controls/controls.h"
@@ -21,12 +21,11 @@ const ControlTable& MainFormControlTable();
 
 class TMainForm : public Form {
  public:
-  // The designed form. Sets MainForm to this form.
+  // The designed form.
   explicit TMainForm(Application* app = nullptr);
   // The same form class built from another table (tests); the typed
   // members of controls that TABLE lacks stay null.
   explicit TMainForm(const ControlTable& table, Application* app = nullptr);
-  // Resets MainForm when it points here.
   ~TMainForm() override;
 
   // Rows that could not be built, and typed members whose control has
@@ -46,8 +45,5 @@ class TMainForm : public Form {
 
   BuildReport report_;
 };
-
-// The running program's form; null when there is none.
-extern TMainForm* MainForm;
 
 }  // namespace kv

@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "program/program.h"
+#include "registration/kobetu_defaults.h"
 #include "store/fetched_syosi_form.h"
 #include "store/syosi_record.h"
 
@@ -193,11 +194,7 @@ void ShowWebSyosi(Program& p) {
                                       : remarks + u"／" + fetched.researchNote);
   }
   BuildSyosiRecord(f, p.syosi, fetched, p.storeState.kobetu, p.bunrui, *p.services().messages);
-  if (f.CBautokobetuload->Tag() == 1) {
-    if (p.registration.applyKobetuDefaults) p.registration.applyKobetuDefaults(p, 2);
-  } else if (f.Bszeisave->Tag() >= 0) {
-    f.UDzei->SetPosition(f.Bszeisave->Tag());
-  }
+  ApplyDefaultsOrSavedTaxRate(p);
   if (!f.Ebunrui->Text().empty() && f.Ebunrui2->Text().empty()) {
     f.Ebunrui2->SetText(f.Ebunrui->Text());
   }

@@ -4,11 +4,7 @@
 // school of the last barcode scanned. The open number itself, its lock and
 // its flags are the program's OpenRecord. All of it is zero when the
 // program starts.
-#include <functional>
-
 namespace kv {
-
-class Program;
 
 struct RegistrationState {
   // The number ▲ and ▼ search from: the last number opened or found.
@@ -20,13 +16,6 @@ struct RegistrationState {
   // The school the last scanned item belongs to: 0 after a failed
   // conversion or a refused other school's item.
   int scanSchoolNumber = 0;
-
-  // ApplyKobetuDefaults(MODE) of the individual-library defaults, which the
-  // opening of a number calls in mode 2 when the auto-load flag is set; the
-  // entry fields fill it (registration/kobetu_defaults.h). Empty: no
-  // defaults are applied (and the saved tax rate is not either, as when the
-  // defaults file was missing at start-up).
-  std::function<void(Program& program, int mode)> applyKobetuDefaults;
 };
 
 }  // namespace kv

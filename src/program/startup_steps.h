@@ -22,8 +22,7 @@ struct StartupSteps {
   // ApplyWebsyozouMode(0): shows the mode and, in a web mode, loads the
   // pending list (and sets WebsyozouModeState::pendingListLoaded).
   Step applyWebsyozouMode;
-  Step applyKobetuDefaults;         // ApplyKobetuDefaults(0), when CBautokobetuload has Tag 1;
-                                    // by default program.registration.applyKobetuDefaults
+  Step applyKobetuDefaults;         // ApplyKobetuDefaults(0), when CBautokobetuload has Tag 1
   Step listHukuhonGroups;           // ListHukuhonGroups
   // LoadSaitourokuList: the number of queued items, -9 when its file is
   // missing. Empty: -9.

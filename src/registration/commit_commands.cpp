@@ -13,6 +13,7 @@
 #include "program/program.h"
 #include "program/registration_state.h"
 #include "registration/hand_over.h"
+#include "registration/kobetu_defaults.h"
 #include "registration/touroku_opening.h"
 #include "registration/work_modes.h"
 #include "store/entry_form_reset.h"
@@ -101,11 +102,11 @@ void ReturnToOrderBookFromButton(Program& p) {
   LaunchOrderBook(p);
 }
 
-void Cancel(Program& p, RegistrationState& reg, bool fromButton) {
+void Cancel(Program& p, bool fromButton) {
   AppState& a = p.app;
   TMainForm& f = p.form();
   NormalCursor(p);
-  reg.cancelPending = 1;
+  p.registration.cancelPending = 1;
 
   if (p.record.recordModified != 0) {
     if (!Confirm(p, kCancelQuestion, kCancelCaption)) return;
@@ -147,8 +148,8 @@ void OpenCommitCommands(Program& p) {
   (p.form().Bwebtouroku)->SetEnabled(true);
 }
 
-void RunLookup(Program& p, RegistrationState& reg, const CommitCommandSteps& steps) {
-  if (steps.searchWebSyosi) steps.searchWebSyosi(p, reg, 0, p.system.webDataRange);
+void RunLookup(Program& p, const CommitCommandSteps& steps) {
+  if (steps.searchWebSyosi) steps.searchWebSyosi(p, 0, p.system.webDataRange);
 }
 
 }  // namespace
@@ -187,41 +188,40 @@ void SetWaitingForNumber(Program& program) {
   f.Eznum->SetFocus();
 }
 
-void N3Click(Program& program, RegistrationState&) {
+void N3Click(Program& program) {
   Register(program, u"138", kSaveResetForm, AfterSave::kReset);
 }
 
-void BtourokuClick(Program& program, RegistrationState&) {
+void BtourokuClick(Program& program) {
   Register(program, u"147", kSaveResetForm, AfterSave::kReset);
 }
 
-void N4Click(Program& program, RegistrationState&) {
+void N4Click(Program& program) {
   Register(program, u"140", kSaveKeepForm, AfterSave::kKeepSyosi);
 }
 
-void N10Click(Program& program, RegistrationState&) {
+void N10Click(Program& program) {
   Register(program, u"136", kSaveResetForm, AfterSave::kClose);
 }
 
-void N5Click(Program& program, RegistrationState& reg) { Cancel(program, reg, false); }
+void N5Click(Program& program) { Cancel(program, false); }
 
-void BcancelClick(Program& program, RegistrationState& reg) { Cancel(program, reg, true); }
+void BcancelClick(Program& program) { Cancel(program, true); }
 
-void N2Click(Program& program, RegistrationState&) { program.form().Close(); }
+void N2Click(Program& program) { program.form().Close(); }
 
-void BBcloseClick(Program& program, RegistrationState& reg) { N2Click(program, reg); }
+void BBcloseClick(Program& program) { N2Click(program); }
 
-void EjanClick(Program& program, RegistrationState&) {
+void EjanClick(Program& program) {
   (program.form().Bjanenter)->SetEnabled(true);
 }
 
-void EjanKeyPress(Program& program, RegistrationState& reg, char16_t& key,
-                  const CommitCommandSteps& steps) {
+void EjanKeyPress(Program& program, char16_t& key, const CommitCommandSteps& steps) {
   TMainForm& f = program.form();
   if (key != 13) return;
   // A shorter code is no ISBN or JAN code yet (a scan still arriving).
   if (f.Ejan->Text().size() < 10) return;
-  RunLookup(program, reg, steps);
+  RunLookup(program, steps);
   OpenCommitCommands(program);
   f.Bjanenter->SetEnabled(false);
   f.Bopaccan->SetEnabled(false);
@@ -230,8 +230,9 @@ void EjanKeyPress(Program& program, RegistrationState& reg, char16_t& key,
   if (program.syosi.recordOverflowFlag == 0) f.EbookN->SetFocus();
 }
 
-void EjanExit(Program& program, RegistrationState& reg) {
+void EjanExit(Program& program) {
   if (program.app.webKensakuMode != 0) return;
+  RegistrationState& reg = program.registration;
   // A cancel is taking the focus away: the record is being given up.
   if (reg.cancelPending >= 1) {
     reg.cancelPending = 0;
@@ -241,44 +242,39 @@ void EjanExit(Program& program, RegistrationState& reg) {
   NormalCursor(program);
 }
 
-void BjanenterClick(Program& program, RegistrationState& reg, const CommitCommandSteps& steps) {
+void BjanenterClick(Program& program, const CommitCommandSteps& steps) {
   TMainForm& f = program.form();
-  RunLookup(program, reg, steps);
+  RunLookup(program, steps);
   f.Bjanenter->SetEnabled(false);
   f.Bopaccan->SetEnabled(false);
   f.EbookN->SetFocus();
 }
 
-void BopaccanClick(Program& program, RegistrationState& reg) {
+void BopaccanClick(Program& program) {
   TMainForm& f = program.form();
   program.record.recordModified = 1;
-  if (f.CBautokobetuload->Tag() == 1) {
-    if (reg.applyKobetuDefaults) reg.applyKobetuDefaults(program, 2);
-  } else if (f.Bszeisave->Tag() >= 0) {
-    f.UDzei->SetPosition(f.Bszeisave->Tag());
-  }
+  ApplyDefaultsOrSavedTaxRate(program);
   f.Bjanenter->SetEnabled(false);
   f.Bopaccan->SetEnabled(false);
   NormalCursor(program);
   f.EbookN->SetFocus();
 }
 
-void WireCommitCommands(Program& program, RegistrationState& reg) {
+void WireCommitCommands(Program& program) {
   // The lookup is a later subsystem: its step is looked up when the field
   // is used, so a step installed or replaced after the wiring counts.
   CommitCommandSteps steps;
-  steps.searchWebSyosi = [](Program& p, RegistrationState&, int source, int range) {
+  steps.searchWebSyosi = [](Program& p, int source, int range) {
     if (p.lookupSteps.searchWebSyosi) p.lookupSteps.searchWebSyosi(p, source, range);
   };
-  WireCommitCommands(program, reg, std::move(steps));
+  WireCommitCommands(program, std::move(steps));
 }
 
-void WireCommitCommands(Program& program, RegistrationState& reg, CommitCommandSteps steps) {
+void WireCommitCommands(Program& program, CommitCommandSteps steps) {
   TMainForm& f = program.form();
   Program* p = &program;
-  RegistrationState* r = &reg;
-  auto on = [p, r](Control* c, void (*handler)(Program&, RegistrationState&)) {
-    c->OnClick = [p, r, handler] { handler(*p, *r); };
+  auto on = [p](Control* c, void (*handler)(Program&)) {
+    c->OnClick = [p, handler] { handler(*p); };
   };
   on(f.N3, N3Click);
   on(f.N4, N4Click);
@@ -290,9 +286,9 @@ void WireCommitCommands(Program& program, RegistrationState& reg, CommitCommandS
   on(f.Bcancel, BcancelClick);
   on(f.Ejan, EjanClick);
   on(f.Bopaccan, BopaccanClick);
-  f.Ejan->OnKeyPress = [p, r, steps](char16_t& key) { EjanKeyPress(*p, *r, key, steps); };
-  f.Ejan->OnExit = [p, r] { EjanExit(*p, *r); };
-  f.Bjanenter->OnClick = [p, r, steps] { BjanenterClick(*p, *r, steps); };
+  f.Ejan->OnKeyPress = [p, steps](char16_t& key) { EjanKeyPress(*p, key, steps); };
+  f.Ejan->OnExit = [p] { EjanExit(*p); };
+  f.Bjanenter->OnClick = [p, steps] { BjanenterClick(*p, steps); };
 }
 
 }  // namespace kv

@@ -13,7 +13,6 @@
 namespace kv {
 
 class Program;
-struct RegistrationState;
 
 inline constexpr std::u16string_view kCancelQuestion = u"現在のデータを登録しません。よろしいか?";
 inline constexpr std::u16string_view kCancelCaption = u"登録中止の確認";
@@ -23,45 +22,42 @@ inline constexpr std::u16string_view kCancelCaption = u"登録中止の確認";
 struct CommitCommandSteps {
   // SearchWebSyosi(SOURCE, RANGE): the web catalogue lookup of the code in
   // Ejan (SOURCE 0). Empty: nothing is fetched and the form stays as it is.
-  std::function<void(Program& program, RegistrationState& reg, int source, int range)>
-      searchWebSyosi;
+  std::function<void(Program& program, int source, int range)> searchWebSyosi;
 };
 
 // ---- Register ----
 // "登録して画面初期化" (N3) and "登  録" (Btouroku): save, reset the whole form.
-void N3Click(Program& program, RegistrationState& reg);
-void BtourokuClick(Program& program, RegistrationState& reg);
+void N3Click(Program& program);
+void BtourokuClick(Program& program);
 // "登録して画面を残す": save, keep the bibliographic part for the next copy.
-void N4Click(Program& program, RegistrationState& reg);
+void N4Click(Program& program);
 // "登録してこのメニューを終了": save, then close the window.
-void N10Click(Program& program, RegistrationState& reg);
+void N10Click(Program& program);
 
 // ---- Cancel ----
 // "登録中止" (N5) and "中止" (Bcancel): give the open record up (asking
 // first when it was changed), release its lock and reset the form. In the
 // order-receipt mode the next order line comes in; after the last one the
 // program hands over to the order book.
-void N5Click(Program& program, RegistrationState& reg);
-void BcancelClick(Program& program, RegistrationState& reg);
+void N5Click(Program& program);
+void BcancelClick(Program& program);
 
 // ---- Close ----
 // "このメニューを終了する" and the button "メニューの終了" (BBclose): the
 // window closes through its close query, which offers to save a modified
 // record. Both are off in the work modes, whose own end commands close.
-void N2Click(Program& program, RegistrationState& reg);
-void BBcloseClick(Program& program, RegistrationState& reg);
+void N2Click(Program& program);
+void BBcloseClick(Program& program);
 
 // ---- The lookup field ----
-void EjanClick(Program& program, RegistrationState& reg);
+void EjanClick(Program& program);
 // Enter with a code of 10 characters or more runs the lookup.
-void EjanKeyPress(Program& program, RegistrationState& reg, char16_t& key,
-                  const CommitCommandSteps& steps = {});
-void EjanExit(Program& program, RegistrationState& reg);
+void EjanKeyPress(Program& program, char16_t& key, const CommitCommandSteps& steps = {});
+void EjanExit(Program& program);
 // "エンター": the lookup whatever the code's length.
-void BjanenterClick(Program& program, RegistrationState& reg,
-                    const CommitCommandSteps& steps = {});
+void BjanenterClick(Program& program, const CommitCommandSteps& steps = {});
 // "中止": no lookup; the librarian types the record.
-void BopaccanClick(Program& program, RegistrationState& reg);
+void BopaccanClick(Program& program);
 
 // ---- Control states ----
 // The order list is used up: back to the order book. Logs "メニュー終了" at
@@ -82,10 +78,10 @@ void SetCommitCommandsByMode(Program& program);
 void SetWaitingForNumber(Program& program);
 
 // Points the events of N3, N4, N10, N5, N2, BBclose, Btouroku, Bcancel, Ejan,
-// Bjanenter and Bopaccan at the handlers above. PROGRAM and REG must
-// outlive the form's use of them. Without STEPS the lookup field runs the
+// Bjanenter and Bopaccan at the handlers above. PROGRAM must outlive the
+// form's use of them. Without STEPS the lookup field runs the
 // program's lookup step (program.lookupSteps).
-void WireCommitCommands(Program& program, RegistrationState& reg);
-void WireCommitCommands(Program& program, RegistrationState& reg, CommitCommandSteps steps);
+void WireCommitCommands(Program& program);
+void WireCommitCommands(Program& program, CommitCommandSteps steps);
 
 }  // namespace kv

@@ -113,7 +113,7 @@ void ApplyLoaded(Program& p) {
         break;
     }
   }
-  if (!taxApplied && f.Bszeisave->Tag() >= 0) f.UDzei->SetPosition(f.Bszeisave->Tag());
+  if (!taxApplied) ApplySavedTaxRate(f);
   if (vendor >= 0) {
     if (f.CBmise->ItemIndex() == vendor) f.CBmise->SetItemIndex(-1);
     f.CBmise->SetItemIndex(vendor);
@@ -159,6 +159,15 @@ void ApplyKobetuDefaults(Program& program, int mode) {
   ApplyLoaded(program);
 }
 
+void ApplyDefaultsOrSavedTaxRate(Program& program) {
+  TMainForm& f = program.form();
+  if (f.CBautokobetuload->Tag() == 1) {
+    ApplyKobetuDefaults(program, kKobetuApplyLoaded);
+  } else {
+    ApplySavedTaxRate(f);
+  }
+}
+
 void BkobetukanClick(Program& program) {
   TMainForm& f = program.form();
   std::vector<std::u16string> lines;
@@ -185,9 +194,6 @@ void BkobetuK2Click(Program& program) {
 void WireKobetuDefaults(Program& program) {
   TMainForm& f = program.form();
   Program* p = &program;
-  program.registration.applyKobetuDefaults = [](Program& pr, int mode) {
-    ApplyKobetuDefaults(pr, mode);
-  };
   f.Bkobetucall->OnClick = [p] { ApplyKobetuDefaults(*p, kKobetuLoadAndApply); };
   f.Bkobetukan->OnClick = [p] { BkobetukanClick(*p); };
   f.BkobetuK2->OnClick = [p] { BkobetuK2Click(*p); };

@@ -28,11 +28,16 @@ inline constexpr int kKobetuApplyLoaded = 2;
 // the vendor and expense-item lines are applied.
 void ApplyKobetuDefaults(Program& program, int mode);
 
+// What a record starts from when a number is opened or the lookup is shown
+// or skipped: with the auto-load flag set the loaded defaults
+// (ApplyKobetuDefaults in mode 2), otherwise the saved tax rate.
+void ApplyDefaultsOrSavedTaxRate(Program& program);
+
 void BkobetukanClick(Program& program);   // "記憶"
 void BkobetuK2Click(Program& program);    // "枠内の個別館情報を記憶"
 
-// Points the buttons and the check box at their handlers and fills the
-// registration's defaults hook. PROGRAM must outlive the form's use of them.
+// Points the buttons and the check box at their handlers. PROGRAM must
+// outlive the form's use of them.
 void WireKobetuDefaults(Program& program);
 
 }  // namespace kv

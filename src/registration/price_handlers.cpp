@@ -114,6 +114,10 @@ void BszeisaveClick(Program& program) {
   s.messages->Info(kTaxRateSavedMessage);
 }
 
+void ApplySavedTaxRate(TMainForm& form) {
+  if (form.Bszeisave->Tag() >= 0) form.UDzei->SetPosition(form.Bszeisave->Tag());
+}
+
 void SetTosyoKigouFromAuthor(Program& program) {
   TMainForm& f = program.form();
   if (auto mark = TosyoKigouFromAuthor(f.EwriterY->Text(), f.EwriterN->Text())) {

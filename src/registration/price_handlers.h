@@ -19,6 +19,7 @@
 namespace kv {
 
 class Program;
+class TMainForm;
 
 // The file error the button shows when SZEI.txt cannot be written.
 std::u16string SavedTaxRateWriteErrorText(std::u16string_view path);
@@ -48,6 +49,8 @@ void BpsaikeisanClick(Program& program);
 // "消費税率を保存しました。" is shown. Otherwise the file error is shown and
 // the Tag keeps its value.
 void BszeisaveClick(Program& program);
+// The saved tax rate (the Tag of Bszeisave) into UDzei, when one is saved.
+void ApplySavedTaxRate(TMainForm& form);
 
 // The book mark of an opened record that has none: the (at most two) units
 // after the first "/" of the author reading EwriterY, or of the author name

@@ -11,6 +11,7 @@
 #include "platform/text.h"
 #include "program/program.h"
 #include "program/registration_state.h"
+#include "registration/kobetu_defaults.h"
 #include "registration/price_handlers.h"
 #include "store/fetched_syosi_form.h"
 #include "store/kobetu_parser.h"
@@ -133,9 +134,10 @@ void SetEditingControls(Program& p) {
 // The opening; EXPECTED is the number ▲ or ▼ found (0 for a scanned or
 // typed text). A found number that the conversion reads as another one
 // (the last-five-digits option turns 100001 into 1) is not opened.
-void OpenTourokuNumber(Program& p, RegistrationState& reg, int expected) {
+void OpenTourokuNumber(Program& p, int expected) {
   TMainForm& f = p.form();
   AppState& a = p.app;
+  RegistrationState& reg = p.registration;
 
   if (f.Eznum->Text().empty()) {
     f.Eznum->SetFocus();
@@ -159,11 +161,7 @@ void OpenTourokuNumber(Program& p, RegistrationState& reg, int expected) {
   ResetFetchedSyosi(f, p.record, p.lookup, p.syosi, p.storeState, p.bunrui);
   EnablePanels(f, true);
 
-  if (f.CBautokobetuload->Tag() == 1) {
-    if (reg.applyKobetuDefaults) reg.applyKobetuDefaults(p, 2);
-  } else if (f.Bszeisave->Tag() >= 0) {
-    f.UDzei->SetPosition(f.Bszeisave->Tag());
-  }
+  ApplyDefaultsOrSavedTaxRate(p);
 
   ShowFirstPages(f);
   a.zyosekiMode = 0;
@@ -222,15 +220,15 @@ void OpenTourokuNumber(Program& p, RegistrationState& reg, int expected) {
 }
 
 // ▲ and ▼ after the search: FOUND is the result of FindFreeTourokuNumber.
-void OpenFoundNumber(Program& p, RegistrationState& reg, int found) {
+void OpenFoundNumber(Program& p, int found) {
   TMainForm& f = p.form();
   if (found < 1) {
     f.Eznum->SetFocus();
     return;
   }
   f.Eznum->SetText(IntText(found));
-  reg.lastTourokuNumber = found;
-  OpenTourokuNumber(p, reg, found);
+  p.registration.lastTourokuNumber = found;
+  OpenTourokuNumber(p, found);
 }
 
 }  // namespace
@@ -258,49 +256,44 @@ void DisableAccessionControls(TMainForm& form) {
   }
 }
 
-void EnterTourokuNumber(Program& program, RegistrationState& reg) {
-  OpenTourokuNumber(program, reg, 0);
-}
+void EnterTourokuNumber(Program& program) { OpenTourokuNumber(program, 0); }
 
-void EznumKeyPress(Program& program, RegistrationState& reg, char16_t& key) {
+void EznumKeyPress(Program& program, char16_t& key) {
   if (key != u'\r') return;
   // Enter is no text of the field.
   key = 0;
-  EnterTourokuNumber(program, reg);
+  EnterTourokuNumber(program);
 }
 
-void EznumEnter(RegistrationState& reg) { reg.cancelPending = 0; }
+void EznumEnter(Program& program) { program.registration.cancelPending = 0; }
 
-void BznumenterClick(Program& program, RegistrationState& reg) {
-  EnterTourokuNumber(program, reg);
-}
+void BznumenterClick(Program& program) { EnterTourokuNumber(program); }
 
-void BzupClick(Program& program, RegistrationState& reg) {
+void BzupClick(Program& program) {
+  const int last = program.registration.lastTourokuNumber;
   ShowFirstPages(program.form());
-  OpenFoundNumber(program, reg,
-                  FindFreeTourokuNumber(program.store, reg.lastTourokuNumber + 1, 0));
+  OpenFoundNumber(program, FindFreeTourokuNumber(program.store, last + 1, 0));
 }
 
-void BzdownClick(Program& program, RegistrationState& reg) {
+void BzdownClick(Program& program) {
   TMainForm& f = program.form();
-  if (reg.lastTourokuNumber <= 1) {
+  const int last = program.registration.lastTourokuNumber;
+  if (last <= 1) {
     f.Eznum->SetFocus();
     return;
   }
   ShowFirstPages(f);
-  OpenFoundNumber(program, reg,
-                  FindFreeTourokuNumber(program.store, reg.lastTourokuNumber - 1, 1));
+  OpenFoundNumber(program, FindFreeTourokuNumber(program.store, last - 1, 1));
 }
 
-void WireTourokuOpening(Program& program, RegistrationState& reg) {
+void WireTourokuOpening(Program& program) {
   TMainForm& f = program.form();
   Program* p = &program;
-  RegistrationState* r = &reg;
-  f.Eznum->OnKeyPress = [p, r](char16_t& key) { EznumKeyPress(*p, *r, key); };
-  f.Eznum->OnEnter = [r] { EznumEnter(*r); };
-  f.Bznumenter->OnClick = [p, r] { BznumenterClick(*p, *r); };
-  f.Bzup->OnClick = [p, r] { BzupClick(*p, *r); };
-  f.Bzdown->OnClick = [p, r] { BzdownClick(*p, *r); };
+  f.Eznum->OnKeyPress = [p](char16_t& key) { EznumKeyPress(*p, key); };
+  f.Eznum->OnEnter = [p] { EznumEnter(*p); };
+  f.Bznumenter->OnClick = [p] { BznumenterClick(*p); };
+  f.Bzup->OnClick = [p] { BzupClick(*p); };
+  f.Bzdown->OnClick = [p] { BzdownClick(*p); };
 }
 
 }  // namespace kv

@@ -12,7 +12,6 @@ namespace kv {
 
 class Program;
 class TMainForm;
-struct RegistrationState;
 
 // Messages of the opening (the barcode's own are in material_barcode.h).
 inline constexpr std::u16string_view kTourokuStatusErrorMessage =
@@ -40,17 +39,17 @@ void DisableAccessionControls(TMainForm& form);
 
 // Opens the number in Eznum. Does nothing but focus Eznum when it is empty,
 // and nothing but clear the flag while a cancel is under way.
-void EnterTourokuNumber(Program& program, RegistrationState& reg);
+void EnterTourokuNumber(Program& program);
 
 // The handlers of the accession field and its buttons.
-void EznumKeyPress(Program& program, RegistrationState& reg, char16_t& key);
-void EznumEnter(RegistrationState& reg);
-void BznumenterClick(Program& program, RegistrationState& reg);
-void BzupClick(Program& program, RegistrationState& reg);
-void BzdownClick(Program& program, RegistrationState& reg);
+void EznumKeyPress(Program& program, char16_t& key);
+void EznumEnter(Program& program);
+void BznumenterClick(Program& program);
+void BzupClick(Program& program);
+void BzdownClick(Program& program);
 
 // Points the events of Eznum, Bznumenter, Bzup and Bzdown at the handlers
-// above. PROGRAM and REG must outlive the form's use of them.
-void WireTourokuOpening(Program& program, RegistrationState& reg);
+// above. PROGRAM must outlive the form's use of them.
+void WireTourokuOpening(Program& program);
 
 }  // namespace kv

@@ -72,8 +72,7 @@ void SelectItemByCode(ComboBox& combo, std::u16string_view field) {
 // ---- Order receipt ----
 
 // Steps 4 to 7 of the order panel's register and skip buttons.
-void MoveToNextOrderLine(Program& p, RegistrationState& reg, std::u16string_view endSite,
-                         std::u16string_view callSite) {
+void MoveToNextOrderLine(Program& p, std::u16string_view endSite, std::u16string_view callSite) {
   TMainForm& f = p.form();
   NormalCursor(p);
   if (f.LBhatkari->Items().Count() == 0) {
@@ -81,7 +80,7 @@ void MoveToNextOrderLine(Program& p, RegistrationState& reg, std::u16string_view
     return;
   }
   Reset(p, kResetAll);
-  p.log.lastResult = FillFormFromHatLine(p, reg, 1);
+  p.log.lastResult = FillFormFromHatLine(p, 1);
   if (p.log.lastResult < 0) {
     ReturnToOrderBook(p, endSite, callSite);
     return;
@@ -125,10 +124,10 @@ void GiveUpRecord(Program& p) {
 
 // The end buttons of the order and web-search panels: a changed record is
 // given up only after the librarian confirmed it; the close steps then run.
-void EndWithoutSaving(Program& p, RegistrationState& reg) {
+void EndWithoutSaving(Program& p) {
   NormalCursor(p);
   p.lookup.lookupBusy = 0;
-  reg.cancelPending = 1;
+  p.registration.cancelPending = 1;
   if (p.record.recordModified != 0 && !Confirm(p, kCancelQuestion, kCancelCaption)) return;
   GiveUpRecord(p);
   p.form().Close();
@@ -136,7 +135,7 @@ void EndWithoutSaving(Program& p, RegistrationState& reg) {
 
 }  // namespace
 
-int FillFormFromHatLine(Program& program, RegistrationState&, int drop) {
+int FillFormFromHatLine(Program& program, int drop) {
   TMainForm& f = program.form();
   ItemList& lines = f.LBhatkari->Items();
   program.record.numberOpen = 0;
@@ -185,7 +184,7 @@ int AppendHatUkeireLine(Program& program) {
   return kHatUkeireFailed;
 }
 
-void BhatsaveClick(Program& program, RegistrationState& reg) {
+void BhatsaveClick(Program& program) {
   TMainForm& f = program.form();
   // Right after activation or after an item was handled no number is open:
   // there is nothing to register, only a number to scan.
@@ -203,15 +202,15 @@ void BhatsaveClick(Program& program, RegistrationState& reg) {
   } else {
     AppendHatUkeireLine(program);
   }
-  MoveToNextOrderLine(program, reg, u"163", u"164");
+  MoveToNextOrderLine(program, u"163", u"164");
 }
 
-void BhatcanClick(Program& program, RegistrationState& reg) {
+void BhatcanClick(Program& program) {
   ReleaseHeldRecordLock(program);
-  MoveToNextOrderLine(program, reg, u"165", u"166");
+  MoveToNextOrderLine(program, u"165", u"166");
 }
 
-void BhatcloseClick(Program& program, RegistrationState& reg) { EndWithoutSaving(program, reg); }
+void BhatcloseClick(Program& program) { EndWithoutSaving(program); }
 
 int ApplyWebSearchHandover(TMainForm& f) {
   const ItemList& lines = f.LBwebdata->Items();
@@ -243,7 +242,7 @@ int ApplyWebSearchHandover(TMainForm& f) {
   return kWebHandoverApplied;
 }
 
-void BwktourokuClick(Program& program, RegistrationState&) {
+void BwktourokuClick(Program& program) {
   program.log.logDetail = IntText(program.record.tourokuNumber);
   const int r = SaveTourokuRecord(program, program.record.tourokuNumber, kSaveKeepForm);
   program.log.lastResult = r;
@@ -260,7 +259,7 @@ void BwktourokuClick(Program& program, RegistrationState&) {
   program.form().Close();
 }
 
-void Button3Click(Program& program, RegistrationState& reg) { EndWithoutSaving(program, reg); }
+void Button3Click(Program& program) { EndWithoutSaving(program); }
 
 int LoadNextKasiItem(Program& program) {
   TMainForm& f = program.form();
@@ -324,7 +323,7 @@ int LoadNextKasiItem(Program& program) {
   return kKasiItemOpened;
 }
 
-void BkasitourokuClick(Program& program, RegistrationState&) {
+void BkasitourokuClick(Program& program) {
   TMainForm& f = program.form();
   // With no item open there is nothing to save: the button only moves on.
   if (program.record.tourokuNumber != 0) {
@@ -343,7 +342,7 @@ void BkasitourokuClick(Program& program, RegistrationState&) {
   OpenNextKasiItemOrClose(program);
 }
 
-void BkasicanClick(Program& program, RegistrationState&) {
+void BkasicanClick(Program& program) {
   TMainForm& f = program.form();
   if (f.LBkasidata->Items().Count() == 0) {
     f.Close();
@@ -362,11 +361,11 @@ void BkasicanClick(Program& program, RegistrationState&) {
   OpenNextKasiItemOrClose(program);
 }
 
-void BkasitermClick(Program& program, RegistrationState& reg) {
+void BkasitermClick(Program& program) {
   TMainForm& f = program.form();
   NormalCursor(program);
   program.lookup.lookupBusy = 0;
-  reg.cancelPending = 1;
+  program.registration.cancelPending = 1;
   if (f.LBkasidata->Items().Count() > 0) {
     if (!Confirm(program, kKasiEndQuestion, kKasiEndCaption)) return;
   }
@@ -374,12 +373,11 @@ void BkasitermClick(Program& program, RegistrationState& reg) {
   f.Close();
 }
 
-void WireWorkModes(Program& program, RegistrationState& reg) {
+void WireWorkModes(Program& program) {
   TMainForm& f = program.form();
   Program* p = &program;
-  RegistrationState* r = &reg;
-  auto on = [p, r](Control* c, void (*handler)(Program&, RegistrationState&)) {
-    c->OnClick = [p, r, handler] { handler(*p, *r); };
+  auto on = [p](Control* c, void (*handler)(Program&)) {
+    c->OnClick = [p, handler] { handler(*p); };
   };
   on(f.Bhatsave, BhatsaveClick);
   on(f.Bhatcan, BhatcanClick);
@@ -393,7 +391,7 @@ void WireWorkModes(Program& program, RegistrationState& reg) {
 
 void InstallWorkModeSteps(Program& program) {
   StartupSteps& steps = program.steps;
-  steps.fillFormFromHatLine = [](Program& p) { return FillFormFromHatLine(p, p.registration, 0); };
+  steps.fillFormFromHatLine = [](Program& p) { return FillFormFromHatLine(p, 0); };
   steps.resetFormAndApplyHandover = [](Program& p) {
     return ResetFormAndApplyHandover(p.form(), p.storeState.kobetu,
                                      EntryFormFlags{p.record.recordModified, p.app.zyosekiMode},

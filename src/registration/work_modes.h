@@ -12,7 +12,6 @@ namespace kv {
 
 class Program;
 class TMainForm;
-struct RegistrationState;
 
 inline constexpr int kHatLineFields = 15;
 
@@ -39,7 +38,7 @@ inline constexpr int kHatLineShort = -2;  // fewer than 15 fields; nothing fille
 // DROP 1 first removes the current order line (the one just handled), 0
 // keeps it; then fills the form from the first line of LBhatkari. No
 // accession number is open afterwards.
-int FillFormFromHatLine(Program& program, RegistrationState& reg, int drop);
+int FillFormFromHatLine(Program& program, int drop);
 
 // Results of AppendHatUkeireLine.
 inline constexpr int kHatUkeireWritten = 0;
@@ -48,9 +47,9 @@ inline constexpr int kHatUkeireFailed = -1;  // shown and logged
 // Appends the acceptance line of the item on the form to the acceptance
 // file.
 int AppendHatUkeireLine(Program& program);
-void BhatsaveClick(Program& program, RegistrationState& reg);
-void BhatcanClick(Program& program, RegistrationState& reg);
-void BhatcloseClick(Program& program, RegistrationState& reg);
+void BhatsaveClick(Program& program);
+void BhatcanClick(Program& program);
+void BhatcloseClick(Program& program);
 
 // ---- Web-search hand-over ----
 
@@ -61,8 +60,8 @@ inline constexpr int kWebHandoverShort = -1;  // 28 lines or fewer; nothing fill
 // Fills the bibliographic fields from LBwebdata, one field per line ("nodata"
 // changes nothing, lines after 35 are not read).
 int ApplyWebSearchHandover(TMainForm& form);
-void BwktourokuClick(Program& program, RegistrationState& reg);
-void Button3Click(Program& program, RegistrationState& reg);
+void BwktourokuClick(Program& program);
+void Button3Click(Program& program);
 
 // ---- Loan-list correction ----
 
@@ -77,12 +76,12 @@ inline constexpr int kKasiUnreadable = -4;      // its records cannot be read (s
 // Takes the next accession number off LBkasidata and opens its records,
 // without a per-record lock.
 int LoadNextKasiItem(Program& program);
-void BkasitourokuClick(Program& program, RegistrationState& reg);
-void BkasicanClick(Program& program, RegistrationState& reg);
-void BkasitermClick(Program& program, RegistrationState& reg);
+void BkasitourokuClick(Program& program);
+void BkasicanClick(Program& program);
+void BkasitermClick(Program& program);
 
 // The three panels' buttons.
-void WireWorkModes(Program& program, RegistrationState& reg);
+void WireWorkModes(Program& program);
 // The activation's steps of the work modes: the first order line, the
 // web-search hand-over (after the form reset) and the first loan-list item.
 void InstallWorkModeSteps(Program& program);

@@ -28,6 +28,7 @@
 #include "registration/commit_commands.h"
 #include "registration/entry_fields.h"
 #include "registration/hand_over.h"
+#include "registration/kobetu_defaults.h"
 #include "registration/periphery_steps.h"
 #include "registration/price_handlers.h"
 #include "registration/touroku_opening.h"
@@ -367,10 +368,10 @@ StartupOutcome FormCreate(Program& p, const std::vector<std::u16string>& args) {
   WireTanmatuPanel(f, TanmatuPanel{p.store, p.tanmatu, p.log, &p.system.webDataRange});
   // The registration road: the accession field and its buttons, the
   // register and cancel commands and the lookup field.
-  WireTourokuOpening(p, p.registration);
+  WireTourokuOpening(p);
   WireEntryFields(p);
-  WireCommitCommands(p, p.registration);
-  WireWorkModes(p, p.registration);
+  WireCommitCommands(p);
+  WireWorkModes(p);
   // The price and tax fields, the saved tax rate and the author mark.
   WirePriceHandlers(p);
 
@@ -721,11 +722,10 @@ ProgramHooks SpineHooks() {
 
 StartupSteps DefaultStartupSteps() {
   StartupSteps steps;
-  // The individual-library defaults have one hook, the registration's
-  // (mode 2 when a number is opened); the start-up applies them in mode 0.
+  // The start-up only reads the individual-library defaults; the opening
+  // of a number and the lookup apply them.
   steps.applyKobetuDefaults = [](Program& p) {
-    if (!p.registration.applyKobetuDefaults) return 0;
-    p.registration.applyKobetuDefaults(p, 0);
+    ApplyKobetuDefaults(p, kKobetuLoadOnly);
     return 0;
   };
   steps.saveTourokuRecord = [](Program& p, int accession, int mode) {

@@ -247,9 +247,8 @@ TEST(DriverRun, HooksRunAtCreationActivationAndClose) {
   std::vector<std::string> calls;
   bool allowClose = false;
   DriverOptions o;
-  o.hooks.onCreate = [&](Program& p, const std::vector<std::u16string>& args) {
+  o.hooks.onCreate = [&](Program&, const std::vector<std::u16string>& args) {
     calls.push_back("create " + std::to_string(args.size()));
-    EXPECT_EQ(MainForm, &p.form());
   };
   o.hooks.onActivate = [&](Program&) { calls.push_back("activate"); };
   o.hooks.onCloseQuery = [&](Program&) {

@@ -158,19 +158,6 @@ TEST(FormBuildTest, NamedRowsAreFoundByNameAndIdent) {
   EXPECT_EQ(list->Items().Count(), 1);
 }
 
-TEST(MainFormTest, GlobalPointsToTheNewestFormUntilItGoes) {
-  {
-    TMainForm first(SmallTable());
-    EXPECT_EQ(MainForm, &first);
-    {
-      TMainForm second(SmallTable());
-      EXPECT_EQ(MainForm, &second);
-    }
-    EXPECT_EQ(MainForm, nullptr);
-  }
-  EXPECT_EQ(MainForm, nullptr);
-}
-
 TEST(MainFormTest, FormPropertiesAndOwnApplication) {
   Application app;
   TMainForm form(SmallTable(), &app);
@@ -197,7 +184,6 @@ TEST(MainFormTest, TypedMembersPointToTheTableControls) {
   EXPECT_EQ(form.PCbase->Parent(), form.Psyosi);
   EXPECT_EQ(form.UDwari->Associate(), form.Ewari);
   EXPECT_EQ(form.N31->Parent(), form.N1);
-  EXPECT_EQ(MainForm->LBhitKey, form.LBhitKey);
   // Controls the small table lacks stay null.
   EXPECT_EQ(form.Btouroku, nullptr);
   EXPECT_EQ(form.Mbsyosi, nullptr);
@@ -222,7 +208,6 @@ class DesignedFormTest : public ::testing::Test {
 
 TEST_F(DesignedFormTest, BuildsWithoutErrors) {
   EXPECT_TRUE(form.Report().ok()) << form.Report().errors.front();
-  EXPECT_EQ(MainForm, &form);
   EXPECT_GT(form.Controls().size(), 400u);
   EXPECT_EQ(form.LBindexZS_->Name(), "__LBindexZS");
 }

@@ -284,7 +284,7 @@ TEST_F(WebLookupTest, TheCommitCommandsRunTheInstalledLookup) {
     SearchWebSyosi(p, source, range);
   };
   // The field's Enter runs it through the wiring of the commit commands.
-  WireCommitCommands(*program, program->registration);
+  WireCommitCommands(*program);
   f().Ejan->SetEnabled(true);
   f().Ejan->SetText(u"9784000000000");
   char16_t enter = 13;

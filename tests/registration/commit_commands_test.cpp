@@ -58,8 +58,8 @@ class CommitCommandsTest : public kvtest::StoreFixture {
     program->drives.systemDrive = u"D:";
     program->system.webDataRange = 3;
     LoadLogSettings(program->services(), program->log, u"C:", 19);
-    WireTourokuOpening(*program, reg);
-    WireCommitCommands(*program, reg, steps());
+    WireTourokuOpening(*program);
+    WireCommitCommands(*program, steps());
     f().Ptouroku->Show();
     f().Show();
     program->application().UserActivateWindow();
@@ -69,7 +69,7 @@ class CommitCommandsTest : public kvtest::StoreFixture {
   // The lookup the tests put in: notes each call.
   CommitCommandSteps steps() {
     CommitCommandSteps s;
-    s.searchWebSyosi = [this](Program& p, RegistrationState&, int source, int range) {
+    s.searchWebSyosi = [this](Program& p, int source, int range) {
       lookups.push_back({source, range});
       if (lookupTitle) p.form().EbookN->SetText(*lookupTitle);
       if (lookupOverflows) p.syosi.recordOverflowFlag = 1;
@@ -80,6 +80,7 @@ class CommitCommandsTest : public kvtest::StoreFixture {
   TMainForm& f() { return program->form(); }
   AppState& app() { return program->app; }
   OpenRecord& record() { return program->record; }
+  RegistrationState& reg() { return program->registration; }
   Application& application() { return program->application(); }
 
   // Scans N into the accession field and presses Enter.
@@ -190,7 +191,7 @@ class CommitCommandsTest : public kvtest::StoreFixture {
     }
     EXPECT_EQ(application().Focused(), f().Eznum);
     EXPECT_EQ(application().Cursor(), CursorShape::kNormal);
-    EXPECT_EQ(reg.cancelPending, 0);
+    EXPECT_EQ(reg().cancelPending, 0);
   }
 
   // The commit commands that follow the mode.
@@ -201,7 +202,6 @@ class CommitCommandsTest : public kvtest::StoreFixture {
   FixedSystemInfo system;
   RecordingLauncher launcher;
   std::unique_ptr<Program> program;
-  RegistrationState reg;
   struct LookupCall {
     int source, range;
   };
@@ -451,14 +451,14 @@ TEST_F(CommitCommandsTest, CancelAnsweredNoKeepsTheRecordAndSwallowsOneLookupExi
 
   boxes.Answer(MsgAnswer::kNo);
   ASSERT_TRUE(f().N5->UserClick());
-  EXPECT_EQ(reg.cancelPending, 1);
+  EXPECT_EQ(reg().cancelPending, 1);
   EXPECT_EQ(LockFileContent(5), "7\r\n");
   EXPECT_EQ(f().EbookN->Text(), u"夏の庭");
   EXPECT_TRUE(f().Ejan->Enabled());
   EXPECT_TRUE(f().Bcancel->Enabled());
 
   ASSERT_TRUE(f().EbookN->UserFocus());
-  EXPECT_EQ(reg.cancelPending, 0);
+  EXPECT_EQ(reg().cancelPending, 0);
   EXPECT_FALSE(f().N3->Enabled());
 
   ASSERT_TRUE(f().Ejan->UserFocus());
@@ -567,7 +567,7 @@ TEST_F(CommitCommandsHatTest, CancelAfterTheLastLineReturnsToTheOrderBook) {
     boxes.Answer(MsgAnswer::kYes);
 
     const size_t launchesBefore = launcher.launches().size();
-    c.button ? BcancelClick(*program, reg) : N5Click(*program, reg);
+    c.button ? BcancelClick(*program) : N5Click(*program);
     ASSERT_EQ(launcher.launches().size(), launchesBefore + 1);
     const RecordingLauncher::Launch& overlay = launcher.launches().back();
     EXPECT_EQ(overlay.kind, RecordingLauncher::Kind::kOverlay);
@@ -601,7 +601,7 @@ TEST_F(CommitCommandsHatTest, FailedLaunchOfTheOrderBookEndsTheProgram) {
   };
   hatLine = -1;
   launcher.FailNextOverlay();
-  N5Click(*program, reg);
+  N5Click(*program);
   EXPECT_EQ(launcher.launches().size(), 1u);
   EXPECT_EQ(app().endRequested, 1);
   EXPECT_EQ(app().exitCode, 0);
@@ -648,7 +648,7 @@ TEST_F(CommitCommandsTest, LookupOfATooLongRecordLeavesTheFocus) {
 // Without a lookup routine, Enter fetches nothing but still opens the
 // commit commands.
 TEST_F(CommitCommandsTest, LookupTriggerWithoutALookupRoutine) {
-  WireCommitCommands(*program, reg);
+  WireCommitCommands(*program);
   Open(5);
   f().Ejan->SetText(u"9784101010");
   f().Ejan->UserKey(u'\r');
@@ -737,16 +737,16 @@ TEST_F(CommitCommandsTest, SkippingTheLookupPutsTheSavedTaxRate) {
 }
 
 TEST_F(CommitCommandsTest, SkippingTheLookupAppliesTheDefaultsWhenTheyLoadThemselves) {
-  std::vector<int> modes;
-  reg.applyKobetuDefaults = [&](Program&, int mode) { modes.push_back(mode); };
+  // The defaults as the start-up read them, with a tax line of their own.
+  f().LBkobetu1->Items().Assign({u"$E,10", u"$O,追加"});
+  f().LBkobetu1->SetTag(1);
   f().Bszeisave->SetTag(8);
   f().CBautokobetuload->SetTag(1);
   Open(5);
-  modes.clear();
-  f().Eszei->SetText(u"");
+  f().Etuika->SetText(u"");
   ASSERT_TRUE(f().Bopaccan->UserClick());
-  EXPECT_EQ(modes, std::vector<int>{2});
-  EXPECT_EQ(f().Eszei->Text(), u"");
+  EXPECT_EQ(f().Etuika->Text(), u"追加");
+  EXPECT_EQ(f().Eszei->Text(), u"10");
 }
 
 // ---- The whole program on the demo tree ----
@@ -769,8 +769,8 @@ class Terminal {
     auto create = hooks.onCreate;
     hooks.onCreate = [this, create](Program& p, const std::vector<std::u16string>& args) {
       create(p, args);
-      WireTourokuOpening(p, reg);
-      WireCommitCommands(p, reg);
+      WireTourokuOpening(p);
+      WireCommitCommands(p);
     };
     options.hooks = std::move(hooks);
     driver = std::make_unique<HeadlessDriver>(std::move(options));
@@ -779,7 +779,6 @@ class Terminal {
   HeadlessDriver& d() { return *driver; }
   Program& p() { return *driver->program(); }
 
-  RegistrationState reg;
   std::unique_ptr<HeadlessDriver> driver;
 };
 

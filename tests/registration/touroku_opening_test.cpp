@@ -64,7 +64,7 @@ class TourokuOpeningTest : public kvtest::StoreFixture {
     program->barcode.schoolNumberCaption = u"005";
     tree.Files().MakeFolders(u"C:\\KURAVELGYO\\KVLGS41");
     LoadLogSettings(program->services(), program->log, u"C:", 19);
-    WireTourokuOpening(*program, reg);
+    WireTourokuOpening(*program);
     f().Show();
     program->application().UserActivateWindow();
     f().Eznum->SetFocus();
@@ -76,6 +76,7 @@ class TourokuOpeningTest : public kvtest::StoreFixture {
   TMainForm& f() { return program->form(); }
   AppState& app() { return program->app; }
   OpenRecord& record() { return program->record; }
+  RegistrationState& reg() { return program->registration; }
 
   // Types TEXT into the accession field and presses Enter there.
   void Scan(std::u16string_view text) {
@@ -161,7 +162,6 @@ class TourokuOpeningTest : public kvtest::StoreFixture {
 
   FixedSystemInfo system;
   std::unique_ptr<Program> program;
-  RegistrationState reg;
 };
 
 // ---- What happens before anything is opened ----
@@ -178,11 +178,11 @@ TEST_F(TourokuOpeningTest, EmptyFieldOnlyTakesTheFocusBack) {
 }
 
 TEST_F(TourokuOpeningTest, EnterDuringACancelIsSwallowedAndClearsTheFlag) {
-  reg.cancelPending = 1;
+  reg().cancelPending = 1;
   f().Eznum->SetText(u"5");
   f().Eznum->UserKey(u'\r');
 
-  EXPECT_EQ(reg.cancelPending, 0);
+  EXPECT_EQ(reg().cancelPending, 0);
   EXPECT_EQ(record().tourokuNumber, 0);
   EXPECT_EQ(f().Eznum->Text(), u"5");
   EXPECT_FALSE(f().Psyosi->Enabled());
@@ -196,9 +196,9 @@ TEST_F(TourokuOpeningTest, EnterDuringACancelIsSwallowedAndClearsTheFlag) {
 
 TEST_F(TourokuOpeningTest, FocusOnTheFieldEndsTheCancel) {
   ASSERT_TRUE(f().Bzup->SetFocus());
-  reg.cancelPending = 1;
+  reg().cancelPending = 1;
   ASSERT_TRUE(f().Eznum->UserFocus());
-  EXPECT_EQ(reg.cancelPending, 0);
+  EXPECT_EQ(reg().cancelPending, 0);
 }
 
 TEST_F(TourokuOpeningTest, UnreadableTextsAreRefusedWithTheirMessages) {
@@ -232,7 +232,7 @@ TEST_F(TourokuOpeningTest, AnotherSchoolsBarcodeIsRefusedWhenTheOptionChecks) {
   Scan(u"0123004567");
 
   EXPECT_EQ(Messages(), std::vector<std::u16string>{kOtherSchoolText});
-  EXPECT_EQ(reg.scanSchoolNumber, 0);
+  EXPECT_EQ(reg().scanSchoolNumber, 0);
   EXPECT_EQ(f().Eznum->Text(), u"");
   EXPECT_EQ(program->application().Focused(), f().Eznum);
   EXPECT_FALSE(f().Psyosi->Enabled());
@@ -244,7 +244,7 @@ TEST_F(TourokuOpeningTest, AnotherSchoolsBarcodeIsRefusedWhenTheOptionChecks) {
   boxes.Clear();
   Scan(u"0005004567");
   EXPECT_TRUE(boxes.shown().empty());
-  EXPECT_EQ(reg.scanSchoolNumber, 5);
+  EXPECT_EQ(reg().scanSchoolNumber, 5);
   EXPECT_EQ(record().tourokuNumber, 4567);
   EXPECT_EQ(f().Eznum->Text(), u"004567");
 }
@@ -264,7 +264,7 @@ TEST_F(TourokuOpeningTest, FreeNumberOpensUnderItsLockAndKeepsTheForm) {
   EXPECT_EQ(record().indexAccessionText, u"5");
   EXPECT_EQ(f().Lznum->Caption(), u"5");
   EXPECT_EQ(f().Eznum->Text(), u"000005");
-  EXPECT_EQ(reg.lastTourokuNumber, 5);
+  EXPECT_EQ(reg().lastTourokuNumber, 5);
   EXPECT_EQ(record().recordLockHeld, 1);
   EXPECT_EQ(LockFileContent(5), "7\r\n");
   EXPECT_EQ(program->record.existingRecordFlag, 0);
@@ -282,23 +282,26 @@ TEST_F(TourokuOpeningTest, FreeNumberOpensUnderItsLockAndKeepsTheForm) {
 }
 
 TEST_F(TourokuOpeningTest, AutoLoadAppliesTheDefaultsInsteadOfTheSavedTaxRate) {
-  std::vector<int> modes;
-  reg.applyKobetuDefaults = [&modes](Program&, int mode) { modes.push_back(mode); };
+  // The defaults as the start-up read them; no defaults file is there, so
+  // only an application of the loaded lines (mode 2) can put them.
+  f().LBkobetu1->Items().Assign({u"$E,10", u"$O,追加"});
+  f().LBkobetu1->SetTag(1);
   f().CBautokobetuload->SetTag(1);
   f().Bszeisave->SetTag(8);
   Scan(u"5");
-  EXPECT_EQ(modes, std::vector<int>{2});
-  EXPECT_EQ(f().Eszei->Text(), u"");
+  EXPECT_EQ(f().Eszei->Text(), u"10");
+  EXPECT_EQ(f().Etuika->Text(), u"追加");
 
   // Auto-load set while no defaults could be loaded: neither is applied.
   ResetEntryForm(f(), program->storeState.kobetu,
                  EntryFormFlags{record().recordModified, app().zyosekiMode}, kResetAll);
   LockTourokuNumber(program->store, 5, 7, kHaitaRelease);
   f().Eznum->SetEnabled(true);
-  reg.applyKobetuDefaults = nullptr;
+  f().LBkobetu1->SetTag(0);
   Scan(u"6");
   EXPECT_EQ(record().tourokuNumber, 6);
   EXPECT_EQ(f().Eszei->Text(), u"");
+  EXPECT_EQ(f().Etuika->Text(), u"");
 }
 
 struct ModeCase {
@@ -568,7 +571,7 @@ TEST_F(TourokuOpeningTest, UpFromTheStartSearchesFromOne) {
   ASSERT_TRUE(f().Bzup->UserClick());
   EXPECT_EQ(record().tourokuNumber, 3);
   EXPECT_EQ(f().Eznum->Text(), u"000003");
-  EXPECT_EQ(reg.lastTourokuNumber, 3);
+  EXPECT_EQ(reg().lastTourokuNumber, 3);
   EXPECT_EQ(program->record.existingRecordFlag, 0);
   ExpectOpenForEditing();
 }
@@ -576,12 +579,12 @@ TEST_F(TourokuOpeningTest, UpFromTheStartSearchesFromOne) {
 TEST_F(TourokuOpeningTest, DownAtOneOrBelowOnlyFocuses) {
   for (int last : {0, 1}) {
     SCOPED_TRACE(last);
-    reg.lastTourokuNumber = last;
+    reg().lastTourokuNumber = last;
     ASSERT_TRUE(f().Bzdown->UserClick());
     EXPECT_EQ(program->application().Focused(), f().Eznum);
     EXPECT_EQ(record().tourokuNumber, 0);
     EXPECT_EQ(f().Eznum->Text(), u"");
-    EXPECT_EQ(reg.lastTourokuNumber, last);
+    EXPECT_EQ(reg().lastTourokuNumber, last);
   }
 }
 
@@ -592,7 +595,7 @@ TEST_F(TourokuOpeningTest, UpAndDownStepAcrossAMissingBlock) {
   PlaceStatusBlock(0, full);
   PlaceStatusBlock(2, {2001});
 
-  reg.lastTourokuNumber = 999;
+  reg().lastTourokuNumber = 999;
   ASSERT_TRUE(f().Bzup->UserClick());
   EXPECT_EQ(record().tourokuNumber, 1001);
   EXPECT_EQ(f().Eznum->Text(), u"001001");
@@ -601,20 +604,20 @@ TEST_F(TourokuOpeningTest, UpAndDownStepAcrossAMissingBlock) {
   for (Control* c : {static_cast<Control*>(f().Eznum), static_cast<Control*>(f().Bzdown)}) {
     c->SetEnabled(true);
   }
-  reg.lastTourokuNumber = 2002;
+  reg().lastTourokuNumber = 2002;
   ASSERT_TRUE(f().Bzdown->UserClick());
   EXPECT_EQ(record().tourokuNumber, 2000);
   EXPECT_EQ(f().Eznum->Text(), u"002000");
-  EXPECT_EQ(reg.lastTourokuNumber, 2000);
+  EXPECT_EQ(reg().lastTourokuNumber, 2000);
 }
 
 TEST_F(TourokuOpeningTest, FoundNumberTheConversionReadsOtherwiseIsNotOpened) {
   f().CBschool->SetItemIndex(kSchoolLast5);
-  reg.lastTourokuNumber = 100000;
+  reg().lastTourokuNumber = 100000;
   ASSERT_TRUE(f().Bzup->UserClick());
 
   EXPECT_EQ(f().Eznum->Text(), u"100001");
-  EXPECT_EQ(reg.lastTourokuNumber, 100001);
+  EXPECT_EQ(reg().lastTourokuNumber, 100001);
   EXPECT_EQ(program->application().Focused(), f().Eznum);
   EXPECT_EQ(record().tourokuNumber, 0);
   EXPECT_FALSE(f().Psyosi->Enabled());
