@@ -16,6 +16,7 @@
 #include "registers/kept_bytes.h"
 #include "registers/registers_common.h"
 #include "registration/commit_commands.h"
+#include "registration/hand_over.h"
 #include "store/entry_form_reset.h"
 #include "store/save_transaction.h"
 
@@ -367,10 +368,7 @@ void BwebtourokuClick(Program& program) {
     NormalCursor(program);
     return;
   }
-  if (program.store.lockLevel > 2 && record.recordLockHeld == kHaitaHeld) {
-    record.recordLockHeld =
-        LockTourokuNumber(program.store, record.tourokuNumber, program.store.terminalNumber, kHaitaRelease);
-  }
+  ReleaseHeldRecordLock(program);
   if (r < 0) RegistersLog(program, 9, u"158", u"814", u"基本書誌不在", IntText(record.tourokuNumber));
   program.application().SetCursor(CursorShape::kNormal);
   ResetEntryForm(f, program.storeState.kobetu, EntryFormFlags{record.recordModified, a.zyosekiMode},

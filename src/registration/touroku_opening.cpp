@@ -234,19 +234,23 @@ void OpenFoundNumber(Program& p, int found) {
 }  // namespace
 
 int TakeRecordLock(Program& program, int n) {
-  if (program.record.recordLockHeld == kHaitaHeld) ReleaseRecordLock(program);
-  program.record.recordLockHeld = TakeTourokuNumberLock(program.store, n);
-  return program.record.recordLockHeld;
+  OpenRecord& record = program.record;
+  if (record.recordLockHeld == kHaitaHeld) ReleaseRecordLock(program);
+  record.recordLockHeld = TakeTourokuNumberLock(program.store, n);
+  record.lockedTourokuNumber = n;
+  return record.recordLockHeld;
 }
 
 // An opening that stops once the lock is taken gives the lock back too:
 // nobody edits the number, and other terminals must not be warned about it.
 void ReleaseRecordLock(Program& program) {
-  if (program.store.lockLevel >= 3 && program.record.recordLockHeld == kHaitaHeld) {
-    LockTourokuNumber(program.store, program.record.tourokuNumber, program.store.terminalNumber,
+  OpenRecord& record = program.record;
+  if (program.store.lockLevel >= 3 && record.recordLockHeld == kHaitaHeld) {
+    LockTourokuNumber(program.store, record.lockedTourokuNumber, program.store.terminalNumber,
                       kHaitaRelease);
   }
-  program.record.recordLockHeld = kHaitaReleased;
+  record.recordLockHeld = kHaitaReleased;
+  record.lockedTourokuNumber = 0;
 }
 
 void DisableAccessionControls(TMainForm& form) {

@@ -26,13 +26,15 @@ inline constexpr std::u16string_view kOverwriteNoticeMessage =
 inline constexpr std::u16string_view kSyosiErrorMemoText = u"基本書誌エラー！";
 
 // The per-record lock of the number about to be opened: a lock this
-// program still holds for another number is given back first, so that no
-// lock file is left behind for good; then N's lock is taken (with the
-// take-over question when another terminal holds it). Returns and keeps
-// the new `recordLockHeld`. Every opening of a number takes its lock here.
+// program still holds (for lockedTourokuNumber, whatever tourokuNumber a
+// caller has put meanwhile) is given back first, so that no lock file is
+// left behind for good; then N's lock is taken (with the take-over question
+// when another terminal holds it). Returns and keeps the new
+// `recordLockHeld`, and N as `lockedTourokuNumber`. Every opening of a
+// number takes its lock here.
 int TakeRecordLock(Program& program, int n);
-// Gives back the per-record lock of the open number when this terminal
-// holds one (commit, cancel, close, a stopped opening).
+// Gives back the per-record lock this terminal holds, that of
+// lockedTourokuNumber (commit, cancel, close, a stopped opening).
 void ReleaseRecordLock(Program& program);
 // An open number: Eznum and its buttons are off until a commit or cancel.
 void DisableAccessionControls(TMainForm& form);

@@ -55,6 +55,7 @@ class MenuLaunchTest : public kvtest::SpineFixture {
     ASSERT_TRUE(d().Do([](Program& p) {
       p.record.tourokuNumber = 5;
       p.record.recordLockHeld = 1;
+      p.record.lockedTourokuNumber = 5;
       p.form().LBtienIndex->Items().Add(u"000005,夏");
       p.form().LBwebikkatu->Items().Add(u"D:\\KV41DATA\\b.txt,k,000005,007,0001,30");
     }));

@@ -556,6 +556,25 @@ TEST_F(TourokuOpeningTest, AnOpeningGivesBackTheLockStillHeldForAnotherNumber) {
   }
 }
 
+// The start-up puts the number of its command line into tourokuNumber
+// before it takes the lock; what is given back first is the lock held, not
+// the number now open.
+TEST_F(TourokuOpeningTest, TheLockGivenBackIsThatOfTheNumberLockedNotTheNumberOpen) {
+  Scan(u"5");
+  ASSERT_EQ(LockFileContent(5), "7\r\n");
+  record().tourokuNumber = 6;
+  EXPECT_EQ(TakeRecordLock(*program, 6), kHaitaHeld);
+  EXPECT_FALSE(LockFileExists(5));
+  EXPECT_EQ(LockFileContent(6), "7\r\n");
+
+  // The commit or the close gives back the lock of 6, wherever the open
+  // number has gone meanwhile.
+  record().tourokuNumber = 0;
+  ReleaseRecordLock(*program);
+  EXPECT_FALSE(LockFileExists(6));
+  EXPECT_EQ(record().recordLockHeld, 0);
+}
+
 TEST_F(TourokuOpeningTest, BelowLockLevel3NoLockIsTaken) {
   program->store.lockLevel = 2;
   Scan(u"5");
