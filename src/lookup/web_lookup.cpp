@@ -14,6 +14,7 @@
 #include "platform/settings.h"
 #include "program/program.h"
 #include "registration/kobetu_defaults.h"
+#include "store/entry_form_reset.h"
 #include "store/fetched_syosi_form.h"
 #include "store/syosi_record.h"
 
@@ -141,8 +142,7 @@ void SearchWebSyosi(Program& p, int source, int /*range*/) {
   SetCursor(p, CursorShape::kHourglass);
   f.Psyosi->SetEnabled(true);
   f.PbaseData->SetEnabled(true);
-  f.PCbase->SetActivePage(f.TSbasekihon);
-  f.PCkobetu->SetActivePage(f.TSkobetukihon);
+  ShowFirstPages(f);
 
   std::u16string code = source == 1 ? NormalizeIsbn(f.Eisbn->Text()) : f.Ejan->Text();
   if (code.empty()) {

@@ -29,4 +29,16 @@ bool Confirm(Program& program, std::u16string_view text, std::u16string_view cap
 
 void NormalCursor(Program& program) { program.application().SetCursor(CursorShape::kNormal); }
 
+void Log(Program& program, int level, std::u16string_view site, std::u16string_view event,
+         std::u16string_view message, std::u16string_view detail) {
+  WriteLogLine(program.services(), program.log, level, site, event, message, detail);
+}
+
+void LogDetail(Program& program, int level, std::u16string_view site, std::u16string_view event,
+               std::u16string_view message, std::u16string detail) {
+  program.log.logDetail = std::move(detail);
+  WriteLogLine(program.services(), program.log, level, site, event, message,
+               program.log.logDetail);
+}
+
 }  // namespace kv

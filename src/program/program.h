@@ -124,4 +124,12 @@ bool Confirm(Program& program, std::u16string_view text, std::u16string_view cap
 // The screen cursor back to the arrow, after the hourglass of a command.
 void NormalCursor(Program& program);
 
+// A line of the operation log (WriteLogLine) through the program's services.
+void Log(Program& program, int level, std::u16string_view site, std::u16string_view event,
+         std::u16string_view message, std::u16string_view detail);
+// A line whose detail is a result code or a composed text: it is put into
+// log.logDetail first and logged from there.
+void LogDetail(Program& program, int level, std::u16string_view site, std::u16string_view event,
+               std::u16string_view message, std::u16string detail);
+
 }  // namespace kv

@@ -7,8 +7,8 @@
 #include "platform/byte_lines.h"
 #include "platform/text.h"
 #include "platform/worklist.h"
+#include "program/program.h"
 #include "registers/kept_bytes.h"
-#include "registers/registers_common.h"
 
 namespace kv {
 namespace {

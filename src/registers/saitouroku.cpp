@@ -6,8 +6,8 @@
 #include "formats/saitouroku_queue.h"
 #include "platform/byte_lines.h"
 #include "platform/text.h"
+#include "program/program.h"
 #include "registers/kept_bytes.h"
-#include "registers/registers_common.h"
 
 namespace kv {
 namespace {

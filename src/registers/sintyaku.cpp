@@ -2,7 +2,7 @@
 
 #include "formats/sintyaku_record.h"
 #include "platform/text.h"
-#include "registers/registers_common.h"
+#include "program/program.h"
 
 namespace kv {
 
@@ -20,7 +20,7 @@ int AppendSintyakuRecord(Program& program, const SintyakuValues& v) {
   const FileStatus r = program.services().files->Append(
       SintyakuFilePath(program.store.dataDrive), EncodeSintyakuRecord(record));
   if (r == FileStatus::kOk) return kSintyakuAppended;
-  RegistersLog(program, 6, u"004", u"626", u"新着記録失敗", detail);
+  LogDetail(program, 6, u"004", u"626", u"新着記録失敗", detail);
   return kSintyakuNotAppended;
 }
 

@@ -13,8 +13,8 @@
 #include "platform/settings.h"
 #include "platform/text.h"
 #include "program/busy_work.h"
+#include "program/program.h"
 #include "registers/kept_bytes.h"
-#include "registers/registers_common.h"
 #include "registration/commit_commands.h"
 #include "registration/hand_over.h"
 #include "store/entry_form_reset.h"
@@ -42,7 +42,7 @@ DescrambleTables LoadDescrambleTables(Program& program) {
       Info(program, u"FTPパスワードの変換表が不正です：" + FromUtf8(file));
       break;
     case PrivateFileStatus::kMissing:
-      RegistersLog(program, 6, u"159", u"830", u"FTPパスワード変換表なし", u"－");
+      LogDetail(program, 6, u"159", u"830", u"FTPパスワード変換表なし", u"－");
       break;
     case PrivateFileStatus::kOpenToOthers:
       Info(program, u"FTPパスワードの変換表は他の利用者が読めるため使いません：" +
@@ -234,7 +234,7 @@ int MergeWebsyozouFtp(Program& program, std::u16string_view path, std::u16string
   const FtpStatus put = connection->Replace(*work, remote, storedDirectly);
   files.Delete(kFtpWorkFilePath);
   if (storedDirectly) {
-    RegistersLog(program, 6, u"159", u"833", u"FTP名前変更不可・直接転送", std::u16string(path));
+    LogDetail(program, 6, u"159", u"833", u"FTP名前変更不可・直接転送", std::u16string(path));
   }
   return put == FtpStatus::kOk ? kWebsyozouDone : kFtpUploadFailed;
 }
@@ -369,12 +369,11 @@ void BwebtourokuClick(Program& program) {
     return;
   }
   ReleaseHeldRecordLock(program);
-  if (r < 0) RegistersLog(program, 9, u"158", u"814", u"基本書誌不在", IntText(record.tourokuNumber));
+  if (r < 0) LogDetail(program, 9, u"158", u"814", u"基本書誌不在", IntText(record.tourokuNumber));
   program.application().SetCursor(CursorShape::kNormal);
   ResetEntryForm(f, program.storeState.kobetu, EntryFormFlags{record.recordModified, a.zyosekiMode},
                  kResetAll);
-  f.PCbase->SetActivePage(f.TSbasekihon);
-  f.PCkobetu->SetActivePage(f.TSkobetukihon);
+  ShowFirstPages(f);
   SetWaitingForNumber(program);
 }
 
@@ -427,8 +426,8 @@ int FlushWebsyozouQueue(Program& program) {
     // The path came from a file another program also writes: only a
     // bucket's own shape is ever written to.
     if (!IsWebsyozouBucketPath(e->path, root)) {
-      RegistersLog(program, 6, u"159", u"831", u"Web所蔵送信先不正",
-                   IntText(e->accession));
+      LogDetail(program, 6, u"159", u"831", u"Web所蔵送信先不正",
+                IntText(e->accession));
       ++index;
       continue;
     }
@@ -456,8 +455,8 @@ int FlushWebsyozouQueue(Program& program) {
 int SaveWebsyozouPendingList(Program& program) {
   const FileStatus w = WritePendingFile(program);
   if (w == FileStatus::kOk) return kWebsyozouDone;
-  RegistersLog(program, 9, u"159", u"832", u"WEB所蔵未送信データ保存失敗",
-               IntText(program.form().LBwebikkatu->Items().Count()));
+  LogDetail(program, 9, u"159", u"832", u"WEB所蔵未送信データ保存失敗",
+            IntText(program.form().LBwebikkatu->Items().Count()));
   Info(program, u"WEB所蔵の未送信データを保存できませんでした！");
   return kWebsyozouNotWritten;
 }

@@ -28,16 +28,6 @@ constexpr std::u16string_view kNoDetail = u"－";
 constexpr std::u16string_view kOrderBookArgs = u"37 zt";
 constexpr std::u16string_view kOrderBookCallDetail = u"kv41order.exe 37 zt";
 
-void Log(Program& p, int level, std::u16string_view site, std::u16string_view event,
-         std::u16string_view message, std::u16string_view detail) {
-  WriteLogLine(p.services(), p.log, level, site, event, message, detail);
-}
-
-void ShowFirstPages(TMainForm& f) {
-  f.PCbase->SetActivePage(f.TSbasekihon);
-  f.PCkobetu->SetActivePage(f.TSkobetukihon);
-}
-
 void Reset(Program& p, int mode) {
   ResetEntryForm(p.form(), p.storeState.kobetu,
                  EntryFormFlags{p.record.recordModified, p.app.zyosekiMode}, mode);
@@ -131,9 +121,7 @@ void Cancel(Program& p, bool fromButton) {
       }
       return;
     }
-    for (Control* c : std::initializer_list<Control*>{f.Bzup, f.Bzdown, f.Bznumenter, f.Eznum}) {
-      c->SetEnabled(true);
-    }
+    SetAccessionControlsEnabled(f, true);
     f.Eznum->SetText(u"");
     f.Eznum->SetFocus();
     return;
@@ -182,9 +170,7 @@ void SetWaitingForNumber(Program& program) {
            f.N5, f.Btouroku, f.Bcancel, f.Bwebtouroku}) {
     c->SetEnabled(false);
   }
-  for (Control* c : std::initializer_list<Control*>{f.Eznum, f.Bznumenter, f.Bzup, f.Bzdown}) {
-    c->SetEnabled(true);
-  }
+  SetAccessionControlsEnabled(f, true);
   f.Eznum->SetFocus();
 }
 

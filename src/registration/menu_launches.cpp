@@ -57,7 +57,7 @@ constexpr std::u16string_view kClassGuide = u"Kuravelの分類記号について
 constexpr std::string_view kWebManualPath = "/Manual41/kv41bibentry.pdf";
 
 void Log(Program& p, const LogLine& l) {
-  WriteLogLine(p.services(), p.log, l.level, l.site, l.event, l.message, l.detail);
+  kv::Log(p, l.level, l.site, l.event, l.message, l.detail);
 }
 
 // The launch after the hand-over. When the sibling could not be started

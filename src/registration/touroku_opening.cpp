@@ -13,6 +13,7 @@
 #include "program/registration_state.h"
 #include "registration/kobetu_defaults.h"
 #include "registration/price_handlers.h"
+#include "store/entry_form_reset.h"
 #include "store/fetched_syosi_form.h"
 #include "store/kobetu_parser.h"
 #include "store/record_lock.h"
@@ -33,11 +34,6 @@ void EmptyAndFocusEznum(TMainForm& f) {
   f.Eznum->SetFocus();
 }
 
-void ShowFirstPages(TMainForm& f) {
-  f.PCbase->SetActivePage(f.TSbasekihon);
-  f.PCkobetu->SetActivePage(f.TSkobetukihon);
-}
-
 // The barcode settings with the terminal's school-number option as the
 // option box shows it now (the librarian may change it at any time).
 BarcodeFormat CurrentBarcodeFormat(Program& p) {
@@ -47,8 +43,7 @@ BarcodeFormat CurrentBarcodeFormat(Program& p) {
 }
 
 void LogFailure(Program& p, std::u16string_view message, int n, int result) {
-  p.log.logDetail = IntText(n) + u"/" + IntText(result);
-  WriteLogLine(p.services(), p.log, 9, u"121", u"004", message, p.log.logDetail);
+  LogDetail(p, 9, u"121", u"004", message, IntText(n) + u"/" + IntText(result));
 }
 
 bool AnyRemarkMarker(const SyosiState& s) {
@@ -102,7 +97,7 @@ bool LoadRegisteredRecord(Program& p, int n) {
 void SetEditingControls(Program& p) {
   TMainForm& f = p.form();
   const AppState& a = p.app;
-  DisableAccessionControls(f);
+  SetAccessionControlsEnabled(f, false);
   EnablePanels(f, true);
   if (f.Popac->Visible()) {
     f.Bopaccan->SetEnabled(true);
@@ -253,10 +248,10 @@ void ReleaseRecordLock(Program& program) {
   record.lockedTourokuNumber = 0;
 }
 
-void DisableAccessionControls(TMainForm& form) {
+void SetAccessionControlsEnabled(TMainForm& form, bool enabled) {
   for (Control* c :
-       std::initializer_list<Control*>{form.Bzup, form.Bzdown, form.Eznum, form.Bznumenter}) {
-    c->SetEnabled(false);
+       std::initializer_list<Control*>{form.Bzup, form.Bzdown, form.Bznumenter, form.Eznum}) {
+    c->SetEnabled(enabled);
   }
 }
 

@@ -36,8 +36,9 @@ int TakeRecordLock(Program& program, int n);
 // Gives back the per-record lock this terminal holds, that of
 // lockedTourokuNumber (commit, cancel, close, a stopped opening).
 void ReleaseRecordLock(Program& program);
-// An open number: Eznum and its buttons are off until a commit or cancel.
-void DisableAccessionControls(TMainForm& form);
+// Eznum and its buttons (Bzup, Bzdown, Bznumenter): off while a number is
+// open, until a commit or cancel, and on while the form waits for one.
+void SetAccessionControlsEnabled(TMainForm& form, bool enabled);
 
 // Opens the number in Eznum. Does nothing but focus Eznum when it is empty,
 // and nothing but clear the flag while a cancel is under way.

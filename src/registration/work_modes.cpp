@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "registration/commit_commands.h"
 #include "registration/hand_over.h"
 #include "registration/price_handlers.h"
+#include "registration/touroku_opening.h"
 #include "store/entry_form_reset.h"
 #include "store/fetched_syosi_form.h"
 #include "store/save_transaction.h"
@@ -35,11 +35,6 @@ constexpr std::u16string_view kNoData = u"nodata";
 // needs at the least.
 constexpr int kWebDataLastLine = 35;
 constexpr int kWebDataMinLines = 29;
-
-void Log(Program& p, int level, std::u16string_view site, std::u16string_view event,
-         std::u16string_view message, std::u16string_view detail) {
-  WriteLogLine(p.services(), p.log, level, site, event, message, detail);
-}
 
 void Reset(Program& p, int mode) {
   ResetEntryForm(p.form(), p.storeState.kobetu,
@@ -89,9 +84,7 @@ void MoveToNextOrderLine(Program& p, std::u16string_view endSite, std::u16string
   Info(p, kHatNextItemMessage);
   f.Ejan->SetEnabled(false);
   f.Bjanenter->SetEnabled(false);
-  for (Control* c : std::initializer_list<Control*>{f.Bzup, f.Bzdown, f.Bznumenter, f.Eznum}) {
-    c->SetEnabled(true);
-  }
+  SetAccessionControlsEnabled(f, true);
   f.Eznum->SetFocus();
 }
 
@@ -105,9 +98,7 @@ void ClearForNextKasiItem(Program& p) {
   Reset(p, kResetAll);
   f.Ejan->SetEnabled(true);
   f.Bjanenter->SetEnabled(true);
-  for (Control* c : std::initializer_list<Control*>{f.Bzup, f.Bzdown, f.Bznumenter, f.Eznum}) {
-    c->SetEnabled(false);
-  }
+  SetAccessionControlsEnabled(f, false);
 }
 
 void OpenNextKasiItemOrClose(Program& p) {

@@ -61,17 +61,6 @@ void TagOf(Control* c, int tag) {
   c->SetTag(tag);
 }
 
-void Log(Program& p, int level, std::u16string_view site, std::u16string_view event,
-         std::u16string_view message, std::u16string_view detail) {
-  WriteLogLine(p.services(), p.log, level, site, event, message, detail);
-}
-// A log line whose detail is a result code or a composed text: it is put
-// into logDetail first and passed from there.
-void LogDetail(Program& p, int level, std::u16string_view site, std::u16string_view event,
-               std::u16string_view message, std::u16string detail) {
-  p.log.logDetail = std::move(detail);
-  WriteLogLine(p.services(), p.log, level, site, event, message, p.log.logDetail);
-}
 
 // Runs an optional step, keeping its result in lastResult; FALLBACK when
 // the step is not there.
@@ -276,9 +265,7 @@ bool SetUpWorkModePanel(Program& p) {
     f.BBclose->SetEnabled(false);
     f.Ejan->SetEnabled(true);
     f.Bjanenter->SetEnabled(true);
-    for (Control* c : std::initializer_list<Control*>{f.Bzup, f.Bzdown, f.Bznumenter, f.Eznum}) {
-      c->SetEnabled(false);
-    }
+    SetAccessionControlsEnabled(f, false);
   } else if (a.callerSubMode >= 1 && a.callerSubMode <= 5) {
     f.Bwktouroku->SetEnabled(true);
     if (a.callerSubMode != 3) {
@@ -564,7 +551,7 @@ bool FormActivate(Program& p) {
     f.PbaseData->SetEnabled(true);
     // As after any opening: no second number (and lock) while this one is
     // open.
-    DisableAccessionControls(f);
+    SetAccessionControlsEnabled(f, false);
     a.openRecordPending = 0;
     Caption(f.Eznum, a.argTourokuText);
     f.EbookN->SetFocus();

@@ -37,10 +37,6 @@ void Disable(std::initializer_list<Control*> controls) {
   }
 }
 
-void ShowFirstPage(PageControl* pages, TabSheet* first) {
-  pages->SetActivePage(first);
-}
-
 // Unchecking from code runs the box's click rule as a user's click would;
 // with the Tag at 2 ("不明資料") that rule's next state is the normal one.
 // The normal state is then put directly, so the box ends in it whatever
@@ -57,8 +53,7 @@ void ResetZyosekiBox(CheckBox* box, int& zyosekiMode) {
 void ResetCommon(TMainForm& form, const EntryFormFlags& flags) {
   flags.recordModified = 0;
   Hide({form.PnoKobetukan});
-  ShowFirstPage(form.PCbase, form.TSbasekihon);
-  ShowFirstPage(form.PCkobetu, form.TSkobetukihon);
+  ShowFirstPages(form);
   Hide({form.Lkaritouroku, form.Lbun1Keikoku, form.Pbun2Keikoku, form.Loverflow});
   form.Ebunrui->SetTag(10);
   form.Ebunrui2->SetTag(10);
@@ -122,6 +117,11 @@ void ResetEntryForm(TMainForm& form, KobetuValues& kobetu, const EntryFormFlags&
   // The handlers fired on the way (the withdrawal box's click, the change
   // handlers) may have marked the record changed; an empty form is not.
   flags.recordModified = 0;
+}
+
+void ShowFirstPages(TMainForm& form) {
+  form.PCbase->SetActivePage(form.TSbasekihon);
+  form.PCkobetu->SetActivePage(form.TSkobetukihon);
 }
 
 int ResetFormAndApplyHandover(TMainForm& form, KobetuValues& kobetu,

@@ -51,6 +51,10 @@ struct EntryFormFlags {
 void ResetEntryForm(TMainForm& form, KobetuValues& kobetu, const EntryFormFlags& flags,
                     int mode);
 
+// The first pages of both page controls, TSbasekihon and TSkobetukihon,
+// as every reset and every new record shows them.
+void ShowFirstPages(TMainForm& form);
+
 // The reset when the web-search hand-over mode starts: ResetEntryForm in mode
 // 2, then APPLY_HANDOVER (the hand-over of the web-search program, which
 // fills the bibliographic fields: 0 done, -1 nothing filled). Its result goes

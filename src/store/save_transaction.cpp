@@ -45,22 +45,15 @@ constexpr int kStepRaised = -1;
 
 MessageBoxes& Boxes(Program& program) { return *program.services().messages; }
 
-void Log(Program& program, int level, std::u16string_view site, std::u16string_view event,
-         std::u16string_view message, std::u16string detail) {
-  program.log.logDetail = std::move(detail);
-  const std::u16string logged = program.log.logDetail;
-  WriteLogLine(program.services(), program.log, level, site, event, message, logged);
-}
-
 void LogStepFailure(Program& program, const StepSite& where, int accession, int result) {
-  Log(program, 6, where.site, kEventStepFailed, where.message,
-      IntText(accession) + u"/" + IntText(result));
+  LogDetail(program, 6, where.site, kEventStepFailed, where.message,
+            IntText(accession) + u"/" + IntText(result));
 }
 
 void LogCut(Program& program, const StepSite& where, int accession, const SlotCutInfo& cut) {
-  Log(program, 6, where.site, kEventCut, where.message,
-      IntText(accession) + u"/" + IntText(static_cast<int64_t>(cut.givenUnits)) + u"/" +
-          IntText(static_cast<int64_t>(cut.storedUnits)));
+  LogDetail(program, 6, where.site, kEventCut, where.message,
+            IntText(accession) + u"/" + IntText(static_cast<int64_t>(cut.givenUnits)) + u"/" +
+            IntText(static_cast<int64_t>(cut.storedUnits)));
 }
 
 // A raised error of a contained step, shown once as the class library's
@@ -178,8 +171,8 @@ SlotCutInfo WriteKobetuSlot(Program& program, int accession) {
   });
   if (result != kRecordWritten) {
     Boxes(program).Info(kKobetuNotWrittenMessage);
-    Log(program, 9, kKobetuNotWrittenSite.site, kEventKobetuNotWritten,
-        kKobetuNotWrittenSite.message, IntText(accession) + u"/" + IntText(result));
+    LogDetail(program, 9, kKobetuNotWrittenSite.site, kEventKobetuNotWritten,
+              kKobetuNotWrittenSite.message, IntText(accession) + u"/" + IntText(result));
     return {};
   }
   if (cut.cut) LogCut(program, kKobetuCutSite, accession, cut);
@@ -193,7 +186,7 @@ void RegisterWebsyozouLine(Program& program, int accession, const SaveSteps& ste
   const int r = Contained(
       program, [&] { return steps.registerWebsyozou(program, accession, websyozouMode); });
   if (websyozouMode == 1 && r < 0) {
-    Log(program, 9, u"157", u"805", u"Web所蔵登録失敗", IntText(accession) + u"/-1");
+    LogDetail(program, 9, u"157", u"805", u"Web所蔵登録失敗", IntText(accession) + u"/-1");
   }
 }
 
@@ -273,7 +266,7 @@ int SaveTourokuRecord(Program& program, int accession, int mode, const SaveSteps
   KobetuValues& kobetu = program.storeState.kobetu;
   const EntryFormFlags resetFlags{program.record.recordModified, program.app.zyosekiMode};
 
-  Log(program, 0, u"001", u"063", u"書誌登録", IntText(accession) + u"/" + IntText(mode));
+  LogDetail(program, 0, u"001", u"063", u"書誌登録", IntText(accession) + u"/" + IntText(mode));
 
   if (form.CBkobetukanhokan->ItemIndex() == 1) CompleteEmptyCodeCombos(form);
 
