@@ -81,14 +81,12 @@ void BsanenterClick(Program& p) { ReferOtherSyosi(p); }
 
 void BoksansyouClick(Program& p) {
   TMainForm& f = p.form();
-  AppState& a = p.app;
   LookupState& lookup = p.lookup;
   f.Boksansyou->SetEnabled(false);
   f.Psansyou->Hide();
   // The referenced record's level goes with it.
   lookup.savedWebDisplayLevel = -1;
-  ResetEntryForm(f, p.storeState.kobetu, EntryFormFlags{p.record.recordModified, a.zyosekiMode},
-                 kResetAllKeepNumber);
+  ResetEntryForm(p, kResetAllKeepNumber);
   const int n = lookup.sansyouNumber;
   if (ReadBsyosiRecordToMemo(p.store, n, *f.Mbsyosi) == kRecordRead) {
     LoadSyosiMemoToForm(p);

@@ -356,7 +356,6 @@ void BwebcloseClick(Program& program) {
 }
 
 void BwebtourokuClick(Program& program) {
-  AppState& a = program.app;
   OpenRecord& record = program.record;
   TMainForm& f = program.form();
   program.log.logDetail = IntText(record.tourokuNumber);
@@ -371,8 +370,7 @@ void BwebtourokuClick(Program& program) {
   ReleaseHeldRecordLock(program);
   if (r < 0) LogDetail(program, 9, u"158", u"814", u"基本書誌不在", IntText(record.tourokuNumber));
   program.application().SetCursor(CursorShape::kNormal);
-  ResetEntryForm(f, program.storeState.kobetu, EntryFormFlags{record.recordModified, a.zyosekiMode},
-                 kResetAll);
+  ResetEntryForm(program, kResetAll);
   ShowFirstPages(f);
   SetWaitingForNumber(program);
 }

@@ -81,8 +81,7 @@ void WireBaseTools(Program& program) {
   }
 
   f.Bkihonclear->OnClick = [p] {
-    ResetEntryForm(p->form(), p->storeState.kobetu,
-                   EntryFormFlags{p->record.recordModified, p->app.zyosekiMode}, kResetSyosi);
+    ResetEntryForm(*p, kResetSyosi);
     p->form().EbookN->SetFocus();
   };
   f.Bkihonset->OnClick = [p] {

@@ -28,11 +28,6 @@ constexpr std::u16string_view kNoDetail = u"－";
 constexpr std::u16string_view kOrderBookArgs = u"37 zt";
 constexpr std::u16string_view kOrderBookCallDetail = u"kv41order.exe 37 zt";
 
-void Reset(Program& p, int mode) {
-  ResetEntryForm(p.form(), p.storeState.kobetu,
-                 EntryFormFlags{p.record.recordModified, p.app.zyosekiMode}, mode);
-}
-
 // How a register command leaves the form after its save.
 enum class AfterSave { kReset, kKeepSyosi, kClose };
 
@@ -63,13 +58,13 @@ void Register(Program& p, std::u16string_view site, int mode, AfterSave after) {
     if (f.Close() || p.EndedByOverlay()) return;
     // The close was refused: the lock is gone, so the record must not stay
     // open for editing.
-    Reset(p, kResetAll);
+    ResetEntryForm(p, kResetAll);
   } else if (after == AfterSave::kReset) {
-    Reset(p, kResetAll);
+    ResetEntryForm(p, kResetAll);
     ShowFirstPages(f);
   } else {
     ShowFirstPages(f);
-    Reset(p, kResetHoldings);
+    ResetEntryForm(p, kResetHoldings);
   }
   SetWaitingForNumber(p);
 }
@@ -107,7 +102,7 @@ void Cancel(Program& p, bool fromButton) {
   p.registers.saitourokuMode = 0;
   f.BsaiOK->SetTag(-1);
   ReleaseHeldRecordLock(p);
-  Reset(p, kResetAll);
+  ResetEntryForm(p, kResetAll);
   p.record.numberOpen = 0;
 
   if (a.hatMode != 0) {

@@ -204,8 +204,7 @@ void WireHoldingsFields(Program& program) {
     p->tanmatu.sintyakuFlag = on ? 1 : 0;
   };
   f.Bkobetuclear->OnClick = [p] {
-    ResetEntryForm(p->form(), p->storeState.kobetu,
-                   EntryFormFlags{p->record.recordModified, p->app.zyosekiMode}, kResetHoldings);
+    ResetEntryForm(*p, kResetHoldings);
     p->form().CBmise->SetFocus();
   };
   f.Bkobetuset->OnClick = [p] {

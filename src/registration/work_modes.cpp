@@ -36,11 +36,6 @@ constexpr std::u16string_view kNoData = u"nodata";
 constexpr int kWebDataLastLine = 35;
 constexpr int kWebDataMinLines = 29;
 
-void Reset(Program& p, int mode) {
-  ResetEntryForm(p.form(), p.storeState.kobetu,
-                 EntryFormFlags{p.record.recordModified, p.app.zyosekiMode}, mode);
-}
-
 // A save of the open number by a work-mode button: kSaveDeclined stops the
 // button at once, kSaveSlotFailed and kSaveGroupTaken (their messages have
 // been shown and the typed record stays on the form) with the normal
@@ -74,7 +69,7 @@ void MoveToNextOrderLine(Program& p, std::u16string_view endSite, std::u16string
     f.Close();
     return;
   }
-  Reset(p, kResetAll);
+  ResetEntryForm(p, kResetAll);
   p.log.lastResult = FillFormFromHatLine(p, 1);
   if (p.log.lastResult < 0) {
     ReturnToOrderBook(p, endSite, callSite);
@@ -95,7 +90,7 @@ void MoveToNextOrderLine(Program& p, std::u16string_view endSite, std::u16string
 void ClearForNextKasiItem(Program& p) {
   TMainForm& f = p.form();
   ReleaseHeldRecordLock(p);
-  Reset(p, kResetAll);
+  ResetEntryForm(p, kResetAll);
   f.Ejan->SetEnabled(true);
   f.Bjanenter->SetEnabled(true);
   SetAccessionControlsEnabled(f, false);

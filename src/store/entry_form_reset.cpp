@@ -4,6 +4,7 @@
 
 #include "form/main_form.h"
 #include "formats/kobetu_values.h"
+#include "program/program.h"
 #include "store/kobetu_parser.h"
 
 namespace kv {
@@ -117,6 +118,11 @@ void ResetEntryForm(TMainForm& form, KobetuValues& kobetu, const EntryFormFlags&
   // The handlers fired on the way (the withdrawal box's click, the change
   // handlers) may have marked the record changed; an empty form is not.
   flags.recordModified = 0;
+}
+
+void ResetEntryForm(Program& program, int mode) {
+  ResetEntryForm(program.form(), program.storeState.kobetu,
+                 EntryFormFlags{program.record.recordModified, program.app.zyosekiMode}, mode);
 }
 
 void ShowFirstPages(TMainForm& form) {

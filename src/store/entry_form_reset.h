@@ -7,6 +7,7 @@
 
 namespace kv {
 
+class Program;
 class TMainForm;
 struct KobetuValues;
 
@@ -50,6 +51,9 @@ struct EntryFormFlags {
 // other MODE changes nothing.
 void ResetEntryForm(TMainForm& form, KobetuValues& kobetu, const EntryFormFlags& flags,
                     int mode);
+// The same on the program's form, with its holdings values and the open
+// record's flags: what every command that ends or replaces a record calls.
+void ResetEntryForm(Program& program, int mode);
 
 // The first pages of both page controls, TSbasekihon and TSkobetukihon,
 // as every reset and every new record shows them.
