@@ -2,7 +2,8 @@
 // The class library of the window: our own controls, without Qt.
 //
 // The form is the program's user interface and its working memory at once:
-// every routine reads and writes controls by name through MainForm. This
+// every routine reads and writes controls through the form's typed members
+// (TMainForm, src/form/), reached from the program it is given. This
 // layer keeps all their state and fires their events under the rules below;
 // the Qt window (src/ui/) only shows that state and feeds the user's actions
 // in, and tests and the headless driver do the same without a screen.
