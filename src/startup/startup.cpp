@@ -613,9 +613,10 @@ bool FormCloseQuery(Program& p) {
                   ? p.steps.saveTourokuRecord(p, p.record.tourokuNumber, kSaveResetForm)
                   : kSaveNothing;
       p.log.lastResult = r;
-      // The user declined inside the save: the window stays, with the
-      // record, its lock and the queues as they were.
-      if (r == kSaveDeclined) return false;
+      // The user declined inside the save, or the save asked for another
+      // duplicate-copy group: the window stays, with the record, its lock
+      // and the queues as they were, and nothing of the item stored.
+      if (r == kSaveDeclined || r == kSaveGroupTaken) return false;
       if (r < 0) {
         LogDetail(p, 9, u"116", u"821", u"基本書誌不在",
                   IntText(p.record.tourokuNumber) + u"/" + IntText(r));
