@@ -62,17 +62,47 @@ enum class StartupOutcome {
   kEnded,    // the program has ended (wrong program number, update accepted)
 };
 
-// The start-up. ARGS are the arguments after the program's path.
+// The start-up. ARGS are the arguments after the program's path. Its steps,
+// numbered as in the routine:
+//   1 the desktop's size; 2 the arguments; 3 the program number (not 19:
+//   the program ends); 4 the drive list (unusable: the start-up stops);
+//   5 the working folder; 6 the working folders and the log settings;
+//   7 the work mode and its hand-over file; 8 the terminal settings;
+//   9 the school settings (missing: the start-up stops); 10 the transfer
+//   settings; 11 the system settings (bad or missing: the start-up stops);
+//   12 the update check; 13 the saved tax rate; 14 the web-holdings mode
+//   and today's date; 15 vendors, code lists and the terminal's options
+//   (with the individual-library defaults); 16 the counters; 17 the
+//   registers and dictionaries; 18 the running-programs line; 19 the
+//   window layout.
 StartupOutcome FormCreate(Program& program, const std::vector<std::u16string>& args);
 
 // The activation; only the first call does anything. False when it closed
 // the window or an overlay launch ended the program (the program ends).
+// Its steps, numbered as in the routine:
+//   1 no main-class digits yet; 2 an unusable drive list ends the program;
+//   3 the transfer folder on a shared drive; 4 a failed start-up closes the
+//   window; 5 the window layout; 6 the data range's name; 7 the first
+//   pages; 8 the withdrawal state; 9 the accession number of the command
+//   line; 10 the work mode's panel; 11 the real-time mode's panel; 12 the
+//   ISBN into the lookup field; 13 the web-holdings register button off;
+//   14 the exclusive-use level; 15 the FTP server tested; 16 ready for a
+//   number.
 bool FormActivate(Program& program);
 
 // The close query: true grants the close. False when the user declined a
-// confirmation of the save offered at close; nothing else of the close has
-// run then. False also when the return launch at its end ended the
-// program: the close goes no further.
+// confirmation of the save offered at close, or when that save found the
+// new duplicate-copy group it was to found taken (its message asks for
+// another); nothing else of the close has run then. False also when the
+// return launch at its end ended the program: the close goes no further.
+// Its steps, numbered as in the routine:
+//   1 open files (each routine closes its own); 2 the save offered for a
+//   modified record; 3 the per-record lock released; 4 the queued index
+//   keys; 5 the pending web-holdings lines flushed; 6 the pending list
+//   saved; 7 the transfer's connections (each closed by its own routine);
+//   8 the window layout; 9 the running-programs line removed; 10 to 12 the
+//   program to return to (order book, loan status, the program that mends
+//   a failed start-up); 13 the close granted.
 bool FormCloseQuery(Program& program);
 
 // Points the form's OnActivate and OnCloseQuery at the two routines above.
