@@ -362,8 +362,10 @@ void BwebtourokuClick(Program& program) {
   const int r = SaveTourokuRecord(program, record.tourokuNumber, kSaveResetForm);
   program.log.lastResult = r;
   if (r == kSaveDeclined) return;
-  // The item stays open, with its lock, for a new group choice.
-  if (r == kSaveGroupTaken) {
+  // The bibliographic slot could not be written, or the new duplicate-copy
+  // group was taken: the item stays open, with its lock, for another try,
+  // as after the register command.
+  if (SaveKeepsRecordOpen(r)) {
     NormalCursor(program);
     return;
   }
