@@ -39,7 +39,7 @@ void Register(Program& p, std::u16string_view site, int mode, AfterSave after) {
   // The bibliographic slot could not be written, or the new duplicate-copy
   // group was taken: the typed record, its lock and the window stay, so the
   // librarian can try again.
-  if (r == kSaveSlotFailed || r == kSaveGroupTaken) {
+  if (SaveKeepsRecordOpen(r)) {
     NormalCursor(p);
     return;
   }

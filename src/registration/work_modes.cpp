@@ -41,7 +41,7 @@ constexpr int kWebDataMinLines = 29;
 // been shown and the typed record stays on the form) with the normal
 // cursor. Any other result goes on.
 bool SaveStops(Program& p, int result) {
-  const bool kept = result == kSaveSlotFailed || result == kSaveGroupTaken;
+  const bool kept = SaveKeepsRecordOpen(result);
   if (kept) NormalCursor(p);
   return result == kSaveDeclined || kept;
 }

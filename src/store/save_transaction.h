@@ -47,6 +47,12 @@ inline constexpr int kSaveGroupTaken = -3;
 // The caller stops at once: no message, no lock release, no reset.
 inline constexpr int kSaveDeclined = -9;
 
+// kSaveSlotFailed or kSaveGroupTaken: the save's message asks the librarian
+// to try again, so the caller keeps the record, its lock and the window.
+inline constexpr bool SaveKeepsRecordOpen(int result) {
+  return result == kSaveSlotFailed || result == kSaveGroupTaken;
+}
+
 // Modes of SaveTourokuRecord.
 inline constexpr int kSaveResetForm = 0;  // the whole form is reset after a save
 inline constexpr int kSaveKeepForm = 1;   // the form is left as it is
