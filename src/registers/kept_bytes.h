@@ -2,9 +2,11 @@
 // Lines written back to a shared file: each text that a line of the file as
 // read holds goes back with that line's bytes, so what this program did not
 // change reaches the file exactly as another program wrote it.
-#include <unordered_map>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/byte_lines.h"
@@ -36,13 +38,21 @@ inline std::vector<ByteLine> KeepingBytes(const std::vector<ByteLine>& fileLines
 // KeepingBytes when the two drift apart.
 inline std::vector<ByteLine> KeepingBytesInOrder(std::vector<ByteLine>&& fileLines,
                                                  const std::vector<std::u16string>& texts) {
+  // A line is looked for among the next kLookAhead + 1 lines of the file.
   constexpr size_t kLookAhead = 8;
+  // Equal texts, compared as bytes: this walk compares every line of a
+  // queue of thousands on each write, and byte comparison is the cheapest.
+  const auto same = [](const std::u16string& a, const std::u16string& b) {
+    return a.size() == b.size() &&
+           std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+  };
   std::vector<size_t> from(texts.size(), SIZE_MAX);
   size_t j = 0;
   for (size_t i = 0; i < texts.size(); ++i) {
+    const size_t end = std::min(fileLines.size(), j + kLookAhead + 1);
     size_t k = j;
-    while (k < fileLines.size() && k < j + kLookAhead && fileLines[k].text != texts[i]) ++k;
-    if (k < fileLines.size() && fileLines[k].text == texts[i]) {
+    while (k < end && !same(fileLines[k].text, texts[i])) ++k;
+    if (k < end) {
       from[i] = k;
       j = k + 1;
     } else if (texts[i].find(u'\uFFFD') != std::u16string::npos) {
