@@ -15,8 +15,8 @@
 // pending file replaced whole.
 // Counters: x_floor, the road's time over its floor's; road_us and floor_us
 // (the benchmark's own time holds both); web_us, queue_us, arrivals_us and
-// pending_us, each routine of the road alone. The queue of each grows by one
-// line per iteration.
+// pending_us, each routine of the road alone. The bucket and the queue of
+// each grow by one line per iteration.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -135,7 +135,9 @@ FloorPaths FloorPathsOf(Tree& tree) {
 }
 
 void Floor(const FloorPaths& f, int n) {
-  floor_files::LockedRewriteOnce(f.bucket);
+  // Each copy grows by a line, as the road's bucket and queue do.
+  floor_files::LockedRewriteOnce(f.bucket,
+                                 "abcdefgh," + std::to_string(100000 + n) + ",001,0012,30\r\n");
   floor_files::LockedRewriteOnce(f.queue, std::to_string(n) + ",11,0,,0\r\n");
   floor_files::AppendOnce(f.sintyaku, std::string(32, '\x01'));
   floor_files::ReplaceWholeOnce(f.pending, f.pendingBytes);
