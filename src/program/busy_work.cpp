@@ -25,6 +25,17 @@ class WaitingThreadBoxes final : public MessageBoxes {
   MessageBoxes& inner_;
 };
 
+// EFFECT run on the window's thread while a work waits for it; an empty one
+// stays empty.
+template <typename... Args>
+std::function<void(Args...)> HandedBack(BusyWaiter& waiter,
+                                        const std::function<void(Args...)>& effect) {
+  if (!effect) return effect;
+  return [&waiter, effect](Args... args) {
+    waiter.OnWaitingThread([&] { effect(args...); });
+  };
+}
+
 // The store's form effects and the message boxes handed to the window's
 // thread for as long as one work runs, and given back after it.
 class WaitingThreadEffects {
@@ -35,26 +46,13 @@ class WaitingThreadEffects {
     savedWait_ = store_.haitaWait;
     savedError_ = store_.fileError;
     savedRefused_ = store_.lockRefused;
-    BusyWaiter* w = &waiter;
     boxes_.emplace(waiter, *savedBoxes_);
     services_.messages = &*boxes_;
-    if (savedWait_) {
-      store_.haitaWait = [w, wait = savedWait_](bool shown) {
-        w->OnWaitingThread([&] { wait(shown); });
-      };
-    }
-    // A lock file's error box, as every other box, on the window's thread.
-    if (savedError_) {
-      store_.fileError = [w, error = savedError_](std::u16string_view text) {
-        w->OnWaitingThread([&] { error(text); });
-      };
-    }
-    if (savedRefused_) {
-      store_.lockRefused = [w, refused = savedRefused_](std::u16string_view lockFile,
-                                                        std::u16string_view holder) {
-        w->OnWaitingThread([&] { refused(lockFile, holder); });
-      };
-    }
+    // The waiting sign, a lock file's error box and the refused-lock
+    // warning, as every other box, on the window's thread.
+    store_.haitaWait = HandedBack(waiter, savedWait_);
+    store_.fileError = HandedBack(waiter, savedError_);
+    store_.lockRefused = HandedBack(waiter, savedRefused_);
   }
   ~WaitingThreadEffects() {
     services_.messages = savedBoxes_;
